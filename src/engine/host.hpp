@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/clock.hpp"
+#include "engine/object.hpp"
+#include "engine/random.hpp"
+#include "engine/routine.hpp"
+
+namespace engine {
+
+struct Time {
+  double time = 0;             // game seconds since the host started, scaled by time_scale
+  double unscaled_time = 0;    // real seconds since the host started
+  float delta_time = 0;        // game seconds of this frame
+  float unscaled_delta_time = 0;
+  float time_scale = 1;        // 0 pauses game time; real time goes on
+  std::int64_t frame_count = 0;
+};
+
+// A per-frame service that the host advances in its fixed place in the frame (tweens,
+// navigation agents, trigger volumes).
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void Advance(const Time& time) = 0;
+};
+
+struct HostOptions {
+  std::uint64_t seed = 0;
+  std::unique_ptr<Clock> clock;  // the system clock when empty
+};
+
+// The host engine: owns the scenes and their objects, runs the frame loop and the timed
+// routines, and hands out time, random values, the UTC clock and unique identifiers.
+//
+// Step(dt) runs one frame, in this order:
+//   1. tasks posted from other threads (Post), in the order posted;
+//   2. the clocks advance: real time by dt, game time by dt × time scale, the frame count by 1;
+//   3. Start on every enabled component that has not started;
+//   4. Update on every enabled component, in the order the components were created;
+//   5. routines whose wait is over (game seconds, real seconds, next frame, condition);
+//   6. the systems, in the order added (tweens first);
+//   7. LateUpdate on every enabled component;
+//   8. routines waiting for the end of the frame;
+//   9. destructions requested during the frame, and delayed destructions now due.
+class Host {
+ public:
+  explicit Host(HostOptions options = {});
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // The most recently created host that is still alive (for single-instance lookups).
+  static Host* Current();
+
+  void Step(float dt);
+  const Time& time() const { return time_; }
+  void set_time_scale(float scale) { time_.time_scale = scale < 0 ? 0 : scale; }
+
+  Random& random() { return random_; }
+  const Clock& clock() const { return *clock_; }
+  void set_clock(std::unique_ptr<Clock> clock);
+  std::string NewGuid();  // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx", lower case
+
+  // Scenes. The host starts with one scene, "Main", which is the active scene; objects kept
+  // across scene changes live in "DontDestroyOnLoad".
+  Scene& CreateScene(std::string name);
+  void UnloadScene(Scene& scene);
+  Scene& active_scene() const { return *active_scene_; }
+  void SetActiveScene(Scene& scene) { active_scene_ = &scene; }
+  Scene* FindScene(std::string_view name) const;
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+  void KeepAcrossScenes(SceneObject& root);
+
+  SceneObject& CreateObject(std::string name, Scene* scene = nullptr);
+  // Copies an object with its children and components (those that can be copied) under `parent`
+  // (null: a root of the active scene). The copy is active when the original is.
+  SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+  // Destroys an object (with its children) or a component: at the end of the frame when called
+  // during one or from a routine, at once otherwise; after `delay` game seconds when delay > 0.
+  void Destroy(SceneObject& object, float delay = 0);
+  void Destroy(Component& component, float delay = 0);
+
+  SceneObject* FindObject(std::string_view name) const;  // an active root or descendant by name
+  template <class T>
+  T* FindObjectOfType(bool include_inactive = false) const;
+
+  // Adds a per-frame service; it must outlive the host or be removed first.
+  void AddSystem(System& system) { systems_.push_back(&system); }
+  void RemoveSystem(System& system) { std::erase(systems_, &system); }
+
+  // Runs `task` on the main thread at the start of the next frame; safe from any thread.
+  void Post(std::function<void()> task);
+
+  // Application events: reach every enabled component.
+  void NotifyPause(bool paused);
+  void NotifyQuit();
+  bool quitting() const { return quitting_; }
+  void RequestQuit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+  std::size_t routine_count() const;
+  bool IsRoutineRunning(RoutineHandle handle) const;
+
+ private:
+  friend class Component;
+  friend class SceneObject;
+  friend void detail::Suspend(Routine::promise_type&, WaitKind, double, std::function<bool()>);
+
+  struct RoutineSlot {
+    Routine::Handle handle;
+    Component* owner;
+    std::uint64_t id;
+    bool running = false;
+    bool stopped = false;
+  };
+  struct DelayedDestroy {
+    double due;
+    SceneObject* object;
+    Component* component;
+  };
+
+  void MakeLive(Component& component);
+  void MakeDead(Component& component);
+  RoutineHandle StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutinesOf(const Component& owner);
+  void ResumeSlot(std::size_t index);
+  void ResumeRoutines(bool end_of_frame);
+  void SweepRoutines();
+  void DestroyNow(SceneObject& object);
+  void DestroyNow(Component& component);
+  void RunPendingDestroys();
+  void ForEachLive(void (*call)(Component&, const void*), const void* arg);
+
+  Time time_;
+  Random random_;
+  std::mt19937_64 guid_generator_;
+  std::unique_ptr<Clock> clock_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* active_scene_ = nullptr;
+  Scene* keep_scene_ = nullptr;
+
+  std::vector<Component*> live_;  // enabled components in creation order; null where one left
+  std::vector<Component*> pending_start_;
+  std::vector<RoutineSlot> routines_;
+  std::uint64_t next_routine_id_ = 1;
+  bool routines_dirty_ = false;
+  std::vector<System*> systems_;
+  std::vector<SceneObject*> destroy_objects_;
+  std::vector<Component*> destroy_components_;
+  std::vector<DelayedDestroy> delayed_destroys_;
+  bool stepping_ = false;
+  int resuming_ = 0;  // routines being resumed right now (nested starts count)
+  bool quitting_ = false;
+  bool quit_requested_ = false;
+
+  std::mutex posted_mutex_;
+  std::vector<std::function<void()>> posted_;
+
+  Host* previous_current_ = nullptr;
+};
+
+template <class T>
+T* Host::FindObjectOfType(bool include_inactive) const {
+  for (const auto& scene : scenes_)
+    for (const auto& root : scene->roots())
+      if (T* found = root->GetComponentInChildren<T>(include_inactive)) return found;
+  return nullptr;
+}
+
+}  // namespace engine
