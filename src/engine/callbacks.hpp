@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,22 +21,37 @@ struct CallbackId {
 // An ordered list of callbacks. Callbacks run in the order they were added; adding the same
 // callback twice registers it twice; Remove takes away the most recent registration with that
 // identity and ignores an absent one. Callbacks may add or remove callbacks while the list runs:
-// one added is not called by that run, one removed is skipped.
+// one added is not called by that run, one removed is skipped. Running the list allocates
+// nothing: each entry lives at a fixed address, so a callback can be called in place.
 template <class... Args>
 class CallbackList {
  public:
   using Function = std::function<void(Args...)>;
 
+  CallbackList() = default;
+  CallbackList(CallbackList&&) noexcept = default;
+  CallbackList& operator=(CallbackList&&) noexcept = default;
+  // Copies (of a copied template object) get the same callbacks.
+  CallbackList(const CallbackList& other) { CopyFrom(other); }
+  CallbackList& operator=(const CallbackList& other) {
+    if (this != &other) {
+      entries_.clear();
+      CopyFrom(other);
+    }
+    return *this;
+  }
+
   void Add(CallbackId id, Function function) {
-    entries_.push_back(Entry{std::move(id), std::move(function), false});
+    entries_.push_back(std::make_unique<Entry>(Entry{std::move(id), std::move(function), false}));
   }
 
   // Removes the most recent registration of `id`; returns whether one was found.
   bool Remove(const CallbackId& id) {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      if (!it->removed && it->id == id) {
+      Entry& entry = **it;
+      if (!entry.removed && entry.id == id) {
         if (running_ > 0) {
-          it->removed = true;
+          entry.removed = true;
           has_removed_ = true;
         } else {
           entries_.erase(std::next(it).base());
@@ -48,28 +64,26 @@ class CallbackList {
 
   bool Contains(const CallbackId& id) const {
     return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return !e.removed && e.id == id; });
+                       [&](const auto& e) { return !e->removed && e->id == id; });
   }
 
   void Invoke(Args... args) {
     ++running_;
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-      if (!entries_[i].removed) {
-        // A copy keeps the callable alive even if it removes itself and the list is compacted.
-        Function function = entries_[i].function;
-        function(args...);
-      }
+      // Removed entries stay in place until the outermost run ends, so this one cannot vanish.
+      Entry& entry = *entries_[i];
+      if (!entry.removed) entry.function(args...);
     }
     if (--running_ == 0 && has_removed_) {
-      std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+      std::erase_if(entries_, [](const auto& e) { return e->removed; });
       has_removed_ = false;
     }
   }
 
   void Clear() {
     if (running_ > 0) {
-      for (auto& e : entries_) e.removed = true;
+      for (auto& e : entries_) e->removed = true;
       has_removed_ = true;
     } else {
       entries_.clear();
@@ -78,14 +92,14 @@ class CallbackList {
 
   std::size_t size() const {
     return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [](const Entry& e) { return !e.removed; }));
+                                                  [](const auto& e) { return !e->removed; }));
   }
   bool empty() const { return size() == 0; }
 
   // The name of the first live registration, or an empty string.
   std::string FirstName() const {
     for (const auto& e : entries_)
-      if (!e.removed) return e.id.name;
+      if (!e->removed) return e->id.name;
     return {};
   }
 
@@ -95,7 +109,11 @@ class CallbackList {
     Function function;
     bool removed;
   };
-  std::vector<Entry> entries_;
+  void CopyFrom(const CallbackList& other) {
+    for (const auto& e : other.entries_)
+      if (!e->removed) Add(e->id, e->function);
+  }
+  std::vector<std::unique_ptr<Entry>> entries_;
   int running_ = 0;
   bool has_removed_ = false;
 };

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/log.hpp"
+#include "engine/tween.hpp"
 
 namespace engine {
 namespace {
@@ -45,7 +46,9 @@ void Suspend(Routine::promise_type& promise, WaitKind kind, double seconds,
 Host::Host(HostOptions options)
     : random_(options.seed),
       guid_generator_(options.seed ^ 0x9e3779b97f4a7c15ULL),
-      clock_(options.clock ? std::move(options.clock) : std::make_unique<SystemClock>()) {
+      clock_(options.clock ? std::move(options.clock) : std::make_unique<SystemClock>()),
+      tweens_(std::make_unique<Tweens>()) {
+  systems_.push_back(tweens_.get());
   keep_scene_ = &CreateScene("DontDestroyOnLoad");
   active_scene_ = &CreateScene("Main");
   previous_current_ = g_current;
@@ -187,6 +190,7 @@ void Host::DestroyNow(Component& component) {
   StopRoutinesOf(component);
   component.Refresh();
   if (component.awoken_) component.OnDestroy();
+  for (System* system : systems_) system->OnComponentDestroyed(component);
   EraseValue(pending_start_, &component);
   EraseValue(destroy_components_, &component);
   std::erase_if(delayed_destroys_, [&](const DelayedDestroy& d) { return d.component == &component; });
@@ -214,6 +218,7 @@ void Host::DestroyNow(SceneObject& object) {
     for (std::size_t i = 0; i < o->components_.size(); ++i)
       if (o->components_[i]->awoken_) o->components_[i]->OnDestroy();
   for (SceneObject* o : subtree) {
+    for (System* system : systems_) system->OnObjectDestroyed(*o);
     EraseValue(destroy_objects_, o);
     for (const auto& c : o->components_) {
       EraseValue(pending_start_, c.get());

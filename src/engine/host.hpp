@@ -30,7 +30,13 @@ class System {
  public:
   virtual ~System() = default;
   virtual void Advance(const Time& time) = 0;
+  // Called for each object, and each component destroyed on its own, about to be freed, so the
+  // system can drop what it holds on it.
+  virtual void OnObjectDestroyed(const SceneObject& /*object*/) {}
+  virtual void OnComponentDestroyed(const Component& /*component*/) {}
 };
+
+class Tweens;
 
 struct HostOptions {
   std::uint64_t seed = 0;
@@ -91,6 +97,9 @@ class Host {
   SceneObject* FindObject(std::string_view name) const;  // an active root or descendant by name
   template <class T>
   T* FindObjectOfType(bool include_inactive = false) const;
+
+  // The tweens of every scene; advanced first among the systems.
+  Tweens& tweens() { return *tweens_; }
 
   // Adds a per-frame service; it must outlive the host or be removed first.
   void AddSystem(System& system) { systems_.push_back(&system); }
@@ -153,6 +162,7 @@ class Host {
   std::vector<RoutineSlot> routines_;
   std::uint64_t next_routine_id_ = 1;
   bool routines_dirty_ = false;
+  std::unique_ptr<Tweens> tweens_;
   std::vector<System*> systems_;
   std::vector<SceneObject*> destroy_objects_;
   std::vector<Component*> destroy_components_;

@@ -1,0 +1,509 @@
+#include "engine/ui.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/host.hpp"
+#include "engine/log.hpp"
+
+namespace engine::ui {
+namespace {
+
+template <class F>
+void ForEachGroup(const SceneObject& object, F&& visit) {
+  for (const SceneObject* o = &object; o != nullptr; o = o->parent())
+    for (const CanvasGroup* group : o->GetComponents<CanvasGroup>())
+      if (group->enabled()) visit(*group);
+}
+
+bool OwnGroupsBlock(const SceneObject& object) {
+  for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
+    if (group->enabled() && !group->blocks_raycasts) return false;
+  return true;
+}
+
+float OwnGroupsAlpha(const SceneObject& object) {
+  float alpha = 1;
+  for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
+    if (group->enabled()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  return alpha;
+}
+
+// The rectangle of a widget inside its parent's, both y down (see the header for the convention).
+Rect Place(const RectTransform& rt, const Rect& parent) {
+  const glm::vec2 parent_size{parent.width, parent.height};
+  const glm::vec2 anchor_lo = rt.anchor_min * parent_size;
+  const glm::vec2 anchor_hi = rt.anchor_max * parent_size;
+  const glm::vec2 size = glm::max(anchor_hi - anchor_lo + rt.size_delta, glm::vec2(0.0f));
+  const glm::vec2 reference = anchor_lo + (anchor_hi - anchor_lo) * rt.pivot;
+  const glm::vec2 bottom_left = reference + rt.anchored_position - size * rt.pivot;  // y up
+  return {parent.x + bottom_left.x, parent.y + parent.height - (bottom_left.y + size.y), size.x,
+          size.y};
+}
+
+glm::vec2 AlignmentFractions(ChildAlignment alignment) {  // x: 0 left; y: 0 top
+  const int index = static_cast<int>(alignment);
+  return {static_cast<float>(index % 3) * 0.5f, static_cast<float>(index / 3) * 0.5f};
+}
+
+// Places the group's active children, in canvas units, and returns the group's own rectangle
+// (changed when it fits its content).
+Rect Arrange(const LayoutGroup& group, Rect own,
+             std::unordered_map<const SceneObject*, Rect>& placed) {
+  std::vector<std::pair<const SceneObject*, glm::vec2>> children;  // with their own sizes
+  for (const auto& child : group.object().children()) {
+    if (!child->active_self()) continue;
+    if (const auto* rt = child->GetComponent<RectTransform>()) {
+      const Rect natural = Place(*rt, own);
+      children.emplace_back(child.get(), glm::vec2{natural.width, natural.height});
+    }
+  }
+  const int main = group.vertical() ? 1 : 0;  // the axis children follow each other along
+  const int cross = 1 - main;
+  const float count = static_cast<float>(children.size());
+  const float gaps = count > 0 ? group.spacing * (count - 1) : 0;
+  const glm::vec2 padding_lo{group.padding_left, group.padding_top};
+  const glm::vec2 padding_hi{group.padding_right, group.padding_bottom};
+  const bool controls[2] = {group.control_child_width, group.control_child_height};
+
+  if (group.fit_to_content) {
+    float extent = gaps + padding_lo[main] + padding_hi[main];
+    for (const auto& [child, size] : children) extent += size[main];
+    const auto* rt = group.object().GetComponent<RectTransform>();
+    const glm::vec2 pivot = rt != nullptr ? rt->pivot : glm::vec2(0.5f);
+    const float pivot_down = main == 1 ? 1 - pivot.y : pivot.x;  // pivot fraction, y down
+    glm::vec2 origin{own.x, own.y}, size{own.width, own.height};
+    origin[main] += (size[main] - extent) * pivot_down;
+    size[main] = extent;
+    own = {origin.x, origin.y, size.x, size.y};
+  }
+
+  const glm::vec2 content_origin = glm::vec2{own.x, own.y} + padding_lo;
+  const glm::vec2 content_size =
+      glm::max(glm::vec2{own.width, own.height} - padding_lo - padding_hi, glm::vec2(0.0f));
+  const bool share_main = controls[main] && !group.fit_to_content && count > 0;
+  const float shared = share_main ? std::max(0.0f, (content_size[main] - gaps) / count) : 0;
+
+  float total = gaps;
+  for (auto& [child, size] : children) {
+    if (share_main) size[main] = shared;
+    if (controls[cross]) size[cross] = content_size[cross];
+    total += size[main];
+  }
+  const glm::vec2 align = AlignmentFractions(group.child_alignment);
+  float cursor = content_origin[main] + (content_size[main] - total) * align[main];
+  for (const auto& [child, size] : children) {
+    glm::vec2 origin;
+    origin[main] = cursor;
+    origin[cross] = content_origin[cross] + (content_size[cross] - size[cross]) * align[cross];
+    placed[child] = {origin.x, origin.y, size.x, size.y};
+    cursor += size[main] + group.spacing;
+  }
+  return own;
+}
+
+void LayoutBelow(SceneObject& object, Rect own) {
+  std::unordered_map<const SceneObject*, Rect> placed;
+  if (const auto* group = object.GetComponent<LayoutGroup>();
+      group != nullptr && group->enabled()) {
+    own = Arrange(*group, own, placed);
+    if (auto* rt = object.GetComponent<RectTransform>()) rt->rect = own;
+  }
+  for (const auto& child : object.children()) {
+    Rect rect = own;
+    if (auto* rt = child->GetComponent<RectTransform>()) {
+      auto it = placed.find(child.get());
+      rect = it != placed.end() ? it->second : Place(*rt, own);
+      rt->rect = rect;
+    }
+    LayoutBelow(*child, rect);
+  }
+}
+
+void FindCanvases(SceneObject& object, std::vector<SceneObject*>& found) {
+  if (object.GetComponent<Canvas>() != nullptr) {
+    found.push_back(&object);
+    return;
+  }
+  for (const auto& child : object.children()) FindCanvases(*child, found);
+}
+
+float ScaleOf(const SceneObject& canvas_object) {
+  const auto* canvas = canvas_object.GetComponent<Canvas>();
+  return canvas != nullptr ? canvas->scale_factor : 1.0f;
+}
+
+Rect CanvasRect(const SceneObject& canvas_object) {
+  const auto* rt = canvas_object.GetComponent<RectTransform>();
+  if (rt != nullptr) return rt->rect;
+  const auto* canvas = canvas_object.GetComponent<Canvas>();
+  return canvas != nullptr ? Rect{0, 0, canvas->size.x, canvas->size.y} : Rect{};
+}
+
+void Collect(const SceneObject& object, Rect rect, float alpha, float scale,
+             std::vector<DrawItem>& out) {
+  if (!object.active_in_hierarchy()) return;
+  alpha *= OwnGroupsAlpha(object);
+  if (alpha <= 0) return;
+  if (const auto* rt = object.GetComponent<RectTransform>()) rect = rt->rect;
+  const auto* selectable = object.GetComponent<Selectable>();
+  const bool interactable = selectable == nullptr || selectable->IsInteractable();
+  const Rect pixels = rect.Scaled(scale);
+  for (const auto& component : object.components()) {
+    if (!component->is_active_and_enabled()) continue;
+    const Component* c = component.get();
+    WidgetKind kind;
+    if (dynamic_cast<const Image*>(c)) {
+      kind = WidgetKind::kImage;
+    } else if (dynamic_cast<const Text*>(c)) {
+      kind = WidgetKind::kText;
+    } else if (dynamic_cast<const Slider*>(c)) {
+      kind = WidgetKind::kSlider;
+    } else if (dynamic_cast<const InputField*>(c)) {
+      kind = WidgetKind::kInputField;
+    } else {
+      continue;
+    }
+    out.push_back({kind, c, pixels, alpha, scale, interactable});
+  }
+  for (const auto& child : object.children()) Collect(*child, rect, alpha, scale, out);
+}
+
+bool IsRaycastTarget(const Component& c) {
+  if (const auto* image = dynamic_cast<const Image*>(&c)) return image->raycast_target;
+  if (const auto* text = dynamic_cast<const Text*>(&c)) return text->raycast_target;
+  return dynamic_cast<const Selectable*>(&c) != nullptr;
+}
+
+// Walks in drawing order, so the last target containing the point is the topmost.
+void Hit(SceneObject& object, Rect rect, float scale, glm::vec2 point, Component*& best) {
+  if (!object.active_in_hierarchy() || !OwnGroupsBlock(object)) return;
+  if (const auto* rt = object.GetComponent<RectTransform>()) rect = rt->rect;
+  if (rect.Scaled(scale).Contains(point)) {
+    for (const auto& component : object.components())
+      if (component->is_active_and_enabled() && IsRaycastTarget(*component)) best = component.get();
+  }
+  for (const auto& child : object.children()) Hit(*child, rect, scale, point, best);
+}
+
+InputField* FindFocused(const SceneObject& object) {
+  for (InputField* field : object.GetComponents<InputField>())
+    if (field->focused()) return field;
+  for (const auto& child : object.children())
+    if (InputField* found = FindFocused(*child)) return found;
+  return nullptr;
+}
+
+SceneObject* OuterCanvasOf(SceneObject& object) {
+  SceneObject* canvas = nullptr;
+  for (SceneObject* o = &object; o != nullptr; o = o->parent())
+    if (o->GetComponent<Canvas>() != nullptr) canvas = o;
+  return canvas;
+}
+
+Selectable* HandlerFor(SceneObject& object) {
+  for (SceneObject* o = &object; o != nullptr; o = o->parent())
+    for (Selectable* s : o->GetComponents<Selectable>())
+      if (s->is_active_and_enabled()) return s;
+  return nullptr;
+}
+
+std::size_t CodePoints(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The first `limit` code points of text.
+std::string_view CutToCodePoints(std::string_view text, std::size_t limit) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == limit)
+      return text.substr(0, i);
+  }
+  return text;
+}
+
+}  // namespace
+
+// --- Widgets ---------------------------------------------------------------------------------
+
+void RectTransform::Stretch(float inset) {
+  anchor_min = {0, 0};
+  anchor_max = {1, 1};
+  anchored_position = {0, 0};
+  size_delta = {-2 * inset, -2 * inset};
+}
+
+bool Selectable::IsInteractable() const {
+  return interactable && is_active_and_enabled() && EffectiveInteractable(object());
+}
+
+float Slider::Constrain(float value) const {
+  const float lo = std::min(min_value, max_value);
+  const float hi = std::max(min_value, max_value);
+  if (std::isnan(value)) {
+    LogWarningf("{0} Slider: value is not a number, using {1}", name(), lo);
+    return lo;
+  }
+  value = std::clamp(value, lo, hi);
+  return whole_numbers ? std::clamp(std::round(value), std::ceil(lo), std::floor(hi)) : value;
+}
+
+void Slider::SetValue(float value) {
+  const float before = this->value();
+  SetValueWithoutNotify(value);
+  if (value_ != before) on_value_changed.Invoke(value_);
+}
+
+void Slider::SetValueWithoutNotify(float value) {
+  value_ = Constrain(value);
+}
+
+float Slider::normalized_value() const {
+  return max_value == min_value ? 0.0f : (value() - min_value) / (max_value - min_value);
+}
+
+void Slider::SetNormalizedValue(float fraction) {
+  SetValue(min_value + (max_value - min_value) * std::clamp(fraction, 0.0f, 1.0f));
+}
+
+void InputField::SetText(std::string_view text) {
+  const std::string before = text_;
+  SetTextWithoutNotify(text);
+  if (text_ != before) on_value_changed.Invoke(text_);
+}
+
+void InputField::SetTextWithoutNotify(std::string_view text) {
+  if (character_limit > 0 && CodePoints(text) > static_cast<std::size_t>(character_limit))
+    text = CutToCodePoints(text, static_cast<std::size_t>(character_limit));
+  text_ = std::string(text);
+}
+
+void InputField::Focus() {
+  if (IsInteractable()) focused_ = true;
+}
+
+void InputField::Type(std::string_view typed) {
+  if (focused_) SetText(text_ + std::string(typed));
+}
+
+void InputField::Backspace() {
+  if (!focused_ || text_.empty()) return;
+  std::size_t end = text_.size() - 1;
+  while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
+  SetText(std::string_view(text_).substr(0, end));
+}
+
+void InputField::EndEdit() {
+  if (!focused_) return;
+  focused_ = false;
+  const std::string text = text_;  // a callback may change the field
+  on_end_edit.Invoke(text);
+}
+
+void ShowHide::SetShown(bool shown) {
+  on_show_hide.Invoke(shown);
+  shown_ = shown;
+  auto* group = object().GetComponent<CanvasGroup>();
+  if (group == nullptr) group = &object().AddComponent<CanvasGroup>();
+  group->alpha = shown ? 1.0f : 0.0f;
+  group->interactable = shown;
+  group->blocks_raycasts = shown;
+}
+
+// --- Layout, drawing and input ---------------------------------------------------------------
+
+void LayoutCanvas(SceneObject& canvas_object, glm::vec2 screen_size) {
+  auto* canvas = canvas_object.GetComponent<Canvas>();
+  if (canvas == nullptr) {
+    LogWarningf("{0} LayoutCanvas: the object has no Canvas", canvas_object.name());
+    return;
+  }
+  screen_size = glm::max(screen_size, glm::vec2(0.0f));
+  const glm::vec2 reference = canvas->reference_size;
+  if (reference.x > 0 && reference.y > 0 && screen_size.x > 0 && screen_size.y > 0) {
+    const float match = std::clamp(canvas->match_width_or_height, 0.0f, 1.0f);
+    const glm::vec2 ratio = glm::log2(screen_size / reference);
+    canvas->scale_factor = std::exp2(ratio.x + (ratio.y - ratio.x) * match);
+  }
+  if (!(canvas->scale_factor > 0)) {
+    LogWarningf("{0} Canvas: scale factor {1} is not positive, using 1", canvas_object.name(),
+                canvas->scale_factor);
+    canvas->scale_factor = 1;
+  }
+  canvas->size = screen_size / canvas->scale_factor;
+  const Rect rect{0, 0, canvas->size.x, canvas->size.y};
+  if (auto* rt = canvas_object.GetComponent<RectTransform>()) rt->rect = rect;
+  LayoutBelow(canvas_object, rect);
+}
+
+std::vector<SceneObject*> Canvases(Host& host) {
+  std::vector<SceneObject*> found;
+  for (const auto& scene : host.scenes())
+    for (const auto& root : scene->roots()) FindCanvases(*root, found);
+  std::stable_sort(found.begin(), found.end(), [](SceneObject* a, SceneObject* b) {
+    return a->GetComponent<Canvas>()->sort_order < b->GetComponent<Canvas>()->sort_order;
+  });
+  return found;
+}
+
+void LayoutAll(Host& host, glm::vec2 screen_size) {
+  for (SceneObject* canvas : Canvases(host)) LayoutCanvas(*canvas, screen_size);
+}
+
+std::vector<DrawItem> CollectDrawList(SceneObject& canvas_object) {
+  std::vector<DrawItem> items;
+  const SceneObject* above = canvas_object.parent();
+  Collect(canvas_object, CanvasRect(canvas_object), above ? EffectiveAlpha(*above) : 1.0f,
+          ScaleOf(canvas_object), items);
+  return items;
+}
+
+std::vector<DrawItem> CollectDrawList(Host& host) {
+  std::vector<DrawItem> items;
+  for (SceneObject* canvas : Canvases(host)) {
+    std::vector<DrawItem> more = CollectDrawList(*canvas);
+    items.insert(items.end(), more.begin(), more.end());
+  }
+  return items;
+}
+
+Component* HitTest(SceneObject& canvas_object, glm::vec2 point) {
+  Component* best = nullptr;
+  if (canvas_object.parent() == nullptr || BlocksRaycasts(*canvas_object.parent()))
+    Hit(canvas_object, CanvasRect(canvas_object), ScaleOf(canvas_object), point, best);
+  return best;
+}
+
+Component* HitTest(Host& host, glm::vec2 point) {
+  const std::vector<SceneObject*> canvases = Canvases(host);
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+    if (Component* hit = HitTest(**it, point)) return hit;
+  return nullptr;
+}
+
+bool IsPointerOverUi(Host& host, glm::vec2 point) {
+  return HitTest(host, point) != nullptr;
+}
+
+InputField* FocusedInputField(Host& host) {
+  for (SceneObject* canvas : Canvases(host))
+    if (InputField* field = FindFocused(*canvas)) return field;
+  return nullptr;
+}
+
+bool Tap(Host& host, glm::vec2 point) {
+  Component* hit = HitTest(host, point);
+  Selectable* handler = hit != nullptr ? HandlerFor(hit->object()) : nullptr;
+  if (InputField* focused = FocusedInputField(host); focused != nullptr && focused != handler)
+    focused->EndEdit();
+  if (hit == nullptr) return false;
+  if (auto* button = dynamic_cast<Button*>(handler)) {
+    button->Click();
+  } else if (auto* slider = dynamic_cast<Slider*>(handler)) {
+    if (slider->IsInteractable()) {
+      const SceneObject* canvas = OuterCanvasOf(slider->object());
+      const float scale = canvas != nullptr ? ScaleOf(*canvas) : 1.0f;
+      const auto* rt = slider->object().GetComponent<RectTransform>();
+      const Rect rect = rt != nullptr ? rt->rect.Scaled(scale) : Rect{};
+      if (rect.width > 0) slider->SetNormalizedValue((point.x - rect.x) / rect.width);
+    }
+  } else if (auto* field = dynamic_cast<InputField*>(handler)) {
+    field->Focus();
+  }
+  return true;
+}
+
+float EffectiveAlpha(const SceneObject& object) {
+  float alpha = 1;
+  ForEachGroup(object, [&](const CanvasGroup& g) { alpha *= std::clamp(g.alpha, 0.0f, 1.0f); });
+  return alpha;
+}
+
+bool EffectiveInteractable(const SceneObject& object) {
+  bool all = true;
+  ForEachGroup(object, [&](const CanvasGroup& g) { all = all && g.interactable; });
+  return all;
+}
+
+bool BlocksRaycasts(const SceneObject& object) {
+  bool all = true;
+  ForEachGroup(object, [&](const CanvasGroup& g) { all = all && g.blocks_raycasts; });
+  return all;
+}
+
+// --- Factories -------------------------------------------------------------------------------
+
+Canvas& CreateCanvas(Host& host, std::string name, glm::vec2 reference_size) {
+  SceneObject& object = host.CreateObject(std::move(name));
+  auto& rt = object.AddComponent<RectTransform>();
+  rt.anchor_min = {0, 0};
+  rt.anchor_max = {0, 0};
+  rt.pivot = {0, 0};
+  auto& canvas = object.AddComponent<Canvas>();
+  canvas.reference_size = reference_size;
+  return canvas;
+}
+
+RectTransform& CreateWidget(SceneObject& parent, std::string name, const Placement& placement) {
+  auto& rt = parent.CreateChild(std::move(name)).AddComponent<RectTransform>();
+  rt.anchor_min = placement.anchor_min;
+  rt.anchor_max = placement.anchor_max;
+  rt.pivot = placement.pivot;
+  rt.anchored_position = placement.anchored_position;
+  rt.size_delta = placement.size_delta;
+  return rt;
+}
+
+Text& CreateText(SceneObject& parent, std::string name, std::string text,
+                 const Placement& placement, float font_size) {
+  auto& widget = CreateWidget(parent, std::move(name), placement).object().AddComponent<Text>();
+  widget.text = std::move(text);
+  widget.font_size = font_size;
+  return widget;
+}
+
+Image& CreateImage(SceneObject& parent, std::string name, std::string sprite,
+                   const Placement& placement, Color color) {
+  auto& image = CreateWidget(parent, std::move(name), placement).object().AddComponent<Image>();
+  image.sprite = std::move(sprite);
+  image.color = color;
+  return image;
+}
+
+Button& CreateButton(SceneObject& parent, std::string name, std::string label,
+                     const Placement& placement) {
+  SceneObject& object = CreateWidget(parent, std::move(name), placement).object();
+  object.AddComponent<Image>();
+  auto& button = object.AddComponent<Button>();
+  Text& text = CreateText(object, "Label", std::move(label), Placement::Stretch());
+  text.color = {0, 0, 0, 1};
+  return button;
+}
+
+Slider& CreateSlider(SceneObject& parent, std::string name, const Placement& placement,
+                     float min_value, float max_value, float value) {
+  auto& slider = CreateWidget(parent, std::move(name), placement).object().AddComponent<Slider>();
+  slider.min_value = min_value;
+  slider.max_value = max_value;
+  slider.SetValueWithoutNotify(value);
+  return slider;
+}
+
+InputField& CreateInputField(SceneObject& parent, std::string name, std::string placeholder,
+                             const Placement& placement, float font_size) {
+  auto& field =
+      CreateWidget(parent, std::move(name), placement).object().AddComponent<InputField>();
+  field.placeholder = std::move(placeholder);
+  field.font_size = font_size;
+  return field;
+}
+
+Text* ButtonLabel(const Button& button) {
+  SceneObject* label = button.object().FindChild("Label");
+  return label != nullptr ? label->GetComponent<Text>() : nullptr;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,330 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/callbacks.hpp"
+#include "engine/object.hpp"
+#include "engine/rich_text.hpp"
+
+// The user-interface element model. Widgets are components on scene objects under a canvas;
+// panels write into them, the front end draws them, tests read them.
+//
+// Coordinates. Widgets are authored the way common UI toolkits do it, with y growing UP:
+//   - anchor_min / anchor_max are fractions of the parent's rectangle, (0,0) its bottom-left
+//     corner and (1,1) its top-right corner;
+//   - the widget's size is (anchor_max - anchor_min) × parent size + size_delta;
+//   - pivot is a fraction of the widget's own rectangle, (0,0) bottom-left;
+//   - anchored_position is the pivot's offset from the anchor reference point, the point of the
+//     anchor box at the pivot fraction (for equal anchors simply the anchor point).
+// Layout turns that into a Rect with y growing DOWN from the canvas top-left, in canvas units,
+// so the renderer can draw it directly. Screen pixels are canvas units × the canvas scale factor.
+namespace engine::ui {
+
+// An axis-aligned rectangle, x and y its top-left corner, y growing down.
+struct Rect {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+
+  bool Contains(glm::vec2 point) const {
+    return point.x >= x && point.x < x + width && point.y >= y && point.y < y + height;
+  }
+  glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+  Rect Scaled(float factor) const {
+    return {x * factor, y * factor, width * factor, height * factor};
+  }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The rectangle of a widget, relative to its parent's rectangle (see the coordinates above).
+class RectTransform : public Component {
+ public:
+  glm::vec2 anchor_min{0.5f, 0.5f};
+  glm::vec2 anchor_max{0.5f, 0.5f};
+  glm::vec2 pivot{0.5f, 0.5f};
+  glm::vec2 anchored_position{0.0f, 0.0f};
+  glm::vec2 size_delta{100.0f, 100.0f};
+
+  // Written by layout: the rectangle in canvas units, y down from the canvas top-left.
+  Rect rect;
+
+  // Anchors to the parent's corners with an inset on every side.
+  void Stretch(float inset = 0);
+};
+
+// The root of a widget tree. Everything below it is drawn in canvas units × scale_factor.
+// With a reference size, layout picks the scale factor from the screen: the ratio of screen to
+// reference width (match_width_or_height 0), of heights (1), or a blend between (geometric).
+class Canvas : public Component {
+ public:
+  float scale_factor = 1.0f;
+  glm::vec2 reference_size{0.0f, 0.0f};  // zero: keep scale_factor as set
+  float match_width_or_height = 0.0f;
+  int sort_order = 0;  // canvases draw in ascending order; the highest is hit first
+
+  // Written by layout: the canvas size in canvas units (screen size / scale_factor).
+  glm::vec2 size{0.0f, 0.0f};
+};
+
+enum class TextAlign { kLeft, kCenter, kRight };
+
+class Text : public Component {
+ public:
+  std::string text;  // may carry <b>, <color=NAME> and <color=#RRGGBB> tags (see rich_text.hpp)
+  float font_size = 24.0f;
+  Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  TextAlign alignment = TextAlign::kCenter;
+  bool rich_text = true;        // false: the tags are shown as written
+  bool raycast_target = false;  // texts let taps through unless marked
+};
+
+enum class FillMethod { kHorizontal, kVertical, kRadial };
+
+class Image : public Component {
+ public:
+  std::string sprite;  // a sprite asset name; empty draws a plain rectangle
+  Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  float fill_amount = 1.0f;  // 0..1, how much of the image is drawn
+  // Horizontal fills from the left, vertical from the bottom, radial clockwise from the top.
+  FillMethod fill_method = FillMethod::kHorizontal;
+  bool raycast_target = true;
+};
+
+// A widget the player can use. It can be used when interactable, live, and every canvas group
+// above it (and on its own object) is interactable. Looking disabled is the renderer's business.
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  bool IsInteractable() const;
+};
+
+class Button : public Selectable {
+ public:
+  CallbackList<> on_click;  // the tap actions
+  // What a tap on the button does: runs on_click when the button can be used.
+  void Click() {
+    if (IsInteractable()) on_click.Invoke();
+  }
+};
+
+// A horizontal bar from min_value (left) to max_value (right). The value is always within
+// [min_value, max_value] and a whole number when whole_numbers is set.
+class Slider : public Selectable {
+ public:
+  float min_value = 0.0f;
+  float max_value = 1.0f;
+  bool whole_numbers = false;
+  Color background_color{0.2f, 0.2f, 0.2f, 1.0f};
+  Color fill_color{1.0f, 1.0f, 1.0f, 1.0f};
+  CallbackList<float> on_value_changed;  // after the value changed, with the new value
+
+  float value() const { return Constrain(value_); }
+  void SetValue(float value);  // notifies when the value changed
+  void SetValueWithoutNotify(float value);
+  float normalized_value() const;  // 0..1 between min and max
+  void SetNormalizedValue(float fraction);
+
+ private:
+  float Constrain(float value) const;
+  float value_ = 0.0f;
+};
+
+// A one-line text box. A tap focuses it; the front end then feeds it typed text until editing
+// ends (Enter, a tap elsewhere, or EndEdit).
+class InputField : public Selectable {
+ public:
+  std::string placeholder;  // shown, dimmed, while the text is empty
+  int character_limit = 0;  // in characters (UTF-8 code points); 0: no limit
+  float font_size = 24.0f;
+  Color text_color{1.0f, 1.0f, 1.0f, 1.0f};
+  CallbackList<const std::string&> on_value_changed;
+  CallbackList<const std::string&> on_end_edit;
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string_view text);  // cut to the limit; notifies when the text changed
+  void SetTextWithoutNotify(std::string_view text);
+
+  bool focused() const { return focused_; }
+  void Focus();                       // when interactable
+  void Type(std::string_view typed);  // appends, when focused
+  void Backspace();                   // removes the last character, when focused
+  void EndEdit();                     // unfocuses and runs on_end_edit, when focused
+
+ private:
+  void OnDisable() override { focused_ = false; }
+
+  std::string text_;
+  bool focused_ = false;
+};
+
+// Fades and gates a whole subtree: effective alpha is the product of the groups on an object
+// and its ancestors, interactable and blocks_raycasts hold only when they hold on all of them.
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocks_raycasts = true;
+};
+
+// Shows and hides a panel through a canvas group on its own object (added when missing): hidden
+// is alpha 0, not interactable and not blocking taps, while the object stays active so that the
+// panel's components keep running and a fade can bring it back. A new controller counts as shown
+// and leaves the group alone; call Hide() to start hidden. on_show_hide runs just before every
+// Show (true) and Hide (false), so the panel can refresh itself first.
+class ShowHide : public Component {
+ public:
+  CallbackList<bool> on_show_hide;
+
+  void Show() { SetShown(true); }
+  void Hide() { SetShown(false); }
+  void SetShown(bool shown);
+  void Toggle() { SetShown(!shown_); }
+  bool shown() const { return shown_; }
+
+ private:
+  bool shown_ = true;
+};
+
+enum class ChildAlignment {
+  kUpperLeft,
+  kUpperCenter,
+  kUpperRight,
+  kMiddleLeft,
+  kMiddleCenter,
+  kMiddleRight,
+  kLowerLeft,
+  kLowerCenter,
+  kLowerRight,
+};
+
+// Arranges the active children (those with a RectTransform) of its object in a row or column,
+// in child order, inside the object's rectangle less the padding. A child keeps its own size
+// (size_delta) unless the group controls that axis: across the row or column a controlled child
+// fills the padded width or height; along it, the controlled children share the padded space
+// equally. The child alignment places the block of children within the padded space.
+// With fit_to_content the group's own rectangle grows or shrinks along the arrangement axis to
+// hold the children plus padding, around its pivot (a scrolling list's content).
+class LayoutGroup : public Component {
+ public:
+  float padding_left = 0, padding_right = 0, padding_top = 0, padding_bottom = 0;
+  float spacing = 0;
+  ChildAlignment child_alignment = ChildAlignment::kUpperLeft;
+  bool control_child_width = false;
+  bool control_child_height = false;
+  bool fit_to_content = false;
+
+  void SetPadding(float all) { padding_left = padding_right = padding_top = padding_bottom = all; }
+  virtual bool vertical() const = 0;
+};
+
+class VerticalLayoutGroup : public LayoutGroup {
+ public:
+  bool vertical() const override { return true; }
+};
+
+class HorizontalLayoutGroup : public LayoutGroup {
+ public:
+  bool vertical() const override { return false; }
+};
+
+// --- Layout, drawing and input ---------------------------------------------------------------
+
+// Computes the Rect of every RectTransform below (and on) a canvas object, inactive ones too:
+// canvas size = screen_size / scale factor (after picking the scale factor from the reference
+// size, when the canvas has one); layout groups place their children before those are laid out.
+void LayoutCanvas(SceneObject& canvas_object, glm::vec2 screen_size);
+// Every root canvas of every scene (a canvas below another canvas belongs to the outer one).
+void LayoutAll(Host& host, glm::vec2 screen_size);
+// The root canvas objects of every scene, active or not, in drawing order (sort order, then the
+// order of scenes and objects).
+std::vector<SceneObject*> Canvases(Host& host);
+
+enum class WidgetKind { kImage, kText, kSlider, kInputField };
+
+// One thing to draw, from the last layout.
+struct DrawItem {
+  WidgetKind kind;
+  const Component* widget;  // the Image, Text, Slider or InputField
+  Rect rect;                // screen pixels, y down
+  float alpha;              // the canvas groups' product; multiply the widget's own colours
+  float scale;              // the canvas scale factor (font size × scale = pixels)
+  bool interactable;        // false when a Selectable on the object cannot be used (draw dimmed)
+
+  template <class T>
+  const T& as() const {
+    return static_cast<const T&>(*widget);
+  }
+};
+
+// Every visible widget in drawing order: canvases by sort order, then parents before children,
+// an object's components in the order they were added. Inactive objects, disabled widgets and
+// subtrees at zero alpha are left out.
+std::vector<DrawItem> CollectDrawList(SceneObject& canvas_object);
+std::vector<DrawItem> CollectDrawList(Host& host);
+
+// The topmost raycast target under a point in screen pixels (from the last layout): images with
+// raycast_target, buttons, sliders, input fields, and texts marked as raycast targets. Inactive
+// objects, disabled components and subtrees whose canvas groups do not block raycasts are
+// skipped. Null when nothing is hit.
+Component* HitTest(SceneObject& canvas_object, glm::vec2 point);
+Component* HitTest(Host& host, glm::vec2 point);
+bool IsPointerOverUi(Host& host, glm::vec2 point);
+
+// Routes a tap to the topmost target: the nearest Button, Slider or InputField on the hit
+// object or above it gets it (a button clicks, a slider jumps to the point, an input field takes
+// focus). A focused input field that is not the one tapped ends its edit. Returns whether the
+// tap landed on the user interface (and so must not reach the world below).
+bool Tap(Host& host, glm::vec2 point);
+// The input field being edited, if any.
+InputField* FocusedInputField(Host& host);
+
+// Effective values of the canvas groups on an object and its ancestors.
+float EffectiveAlpha(const SceneObject& object);
+bool EffectiveInteractable(const SceneObject& object);
+bool BlocksRaycasts(const SceneObject& object);
+
+// --- Factories for the composition code ------------------------------------------------------
+
+// Where a new widget goes, in the authoring convention above.
+struct Placement {
+  glm::vec2 anchor_min{0.5f, 0.5f};
+  glm::vec2 anchor_max{0.5f, 0.5f};
+  glm::vec2 pivot{0.5f, 0.5f};
+  glm::vec2 anchored_position{0.0f, 0.0f};
+  glm::vec2 size_delta{100.0f, 100.0f};
+
+  // Anchor and pivot at the same fraction of the parent, e.g. {0, 1} for the top-left corner.
+  static Placement At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    return {anchor, anchor, anchor, position, size};
+  }
+  static Placement Centered(glm::vec2 size, glm::vec2 position = {0, 0}) {
+    return At({0.5f, 0.5f}, position, size);
+  }
+  static Placement Stretch(float inset = 0) {
+    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset}};
+  }
+};
+
+// A root object with a RectTransform and a Canvas of that reference size.
+Canvas& CreateCanvas(Host& host, std::string name, glm::vec2 reference_size = {540, 960});
+// A child object with a RectTransform placed as given.
+RectTransform& CreateWidget(SceneObject& parent, std::string name, const Placement& placement);
+Text& CreateText(SceneObject& parent, std::string name, std::string text,
+                 const Placement& placement, float font_size = 24.0f);
+Image& CreateImage(SceneObject& parent, std::string name, std::string sprite,
+                   const Placement& placement, Color color = {1, 1, 1, 1});
+// An Image and a Button on one object, with a stretched child "Label" Text.
+Button& CreateButton(SceneObject& parent, std::string name, std::string label,
+                     const Placement& placement);
+Slider& CreateSlider(SceneObject& parent, std::string name, const Placement& placement,
+                     float min_value = 0, float max_value = 1, float value = 0);
+InputField& CreateInputField(SceneObject& parent, std::string name, std::string placeholder,
+                             const Placement& placement, float font_size = 24.0f);
+// The Text of a button made by CreateButton (its "Label" child), or null.
+Text* ButtonLabel(const Button& button);
+
+}  // namespace engine::ui
