@@ -116,6 +116,51 @@ void Host::KeepAcrossScenes(SceneObject& root) {
   for (SceneObject* o : subtree) o->scene_ = keep_scene_;
 }
 
+void Host::RegisterScene(std::string name, SceneBuilder builder) {
+  for (auto& [known, existing] : scene_builders_) {
+    if (known == name) {
+      existing = std::move(builder);
+      return;
+    }
+  }
+  scene_builders_.emplace_back(std::move(name), std::move(builder));
+}
+
+std::shared_ptr<const SceneOperation> Host::LoadSceneAsync(std::string_view name) {
+  auto operation = std::make_shared<SceneOperation>();
+  scene_operations_.push_back({std::string(name), true, operation});
+  return operation;
+}
+
+std::shared_ptr<const SceneOperation> Host::UnloadSceneAsync(std::string_view name) {
+  auto operation = std::make_shared<SceneOperation>();
+  scene_operations_.push_back({std::string(name), false, operation});
+  return operation;
+}
+
+void Host::RunSceneOperation() {
+  if (scene_operations_.empty()) return;
+  PendingSceneOperation pending = std::move(scene_operations_.front());
+  scene_operations_.erase(scene_operations_.begin());
+  if (pending.load) {
+    auto it = std::find_if(scene_builders_.begin(), scene_builders_.end(),
+                           [&](const auto& entry) { return entry.first == pending.scene; });
+    if (it == scene_builders_.end()) {
+      LogWarning(fmt::format("[Host] there is no scene named {} to load", pending.scene));
+    } else {
+      Scene& scene = CreateScene(pending.scene);
+      SceneBuilder build = it->second;  // the builder may register scenes itself
+      build(scene);
+    }
+  } else if (Scene* scene = FindScene(pending.scene); scene != nullptr && scene != keep_scene_) {
+    UnloadScene(*scene);
+  } else {
+    LogWarning(fmt::format("[Host] there is no loaded scene named {} to unload", pending.scene));
+  }
+  pending.operation->progress = 1;
+  pending.operation->done = true;
+}
+
 SceneObject& Host::CreateObject(std::string name, Scene* scene) {
   Scene& target = scene != nullptr ? *scene : *active_scene_;
   target.roots_.push_back(std::make_unique<SceneObject>(*this, target, std::move(name)));
@@ -401,6 +446,7 @@ void Host::Step(float dt) {
     tasks.swap(posted_);
   }
   for (auto& task : tasks) task();
+  RunSceneOperation();
 
   stepping_ = true;
   time_.frame_count += 1;

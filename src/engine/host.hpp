@@ -38,6 +38,16 @@ class System {
 
 class Tweens;
 
+// A scene load or unload running in the background; the host carries it out at the start of a
+// later frame (one operation per frame, in the order they were asked for).
+struct SceneOperation {
+  float progress = 0;  // 0 until carried out, then 1
+  bool done = false;
+};
+
+// Fills a newly made scene with its objects: how the composition describes a scene by name.
+using SceneBuilder = std::function<void(Scene&)>;
+
 struct HostOptions {
   std::uint64_t seed = 0;
   std::unique_ptr<Clock> clock;  // the system clock when empty
@@ -47,7 +57,8 @@ struct HostOptions {
 // routines, and hands out time, random values, the UTC clock and unique identifiers.
 //
 // Step(dt) runs one frame, in this order:
-//   1. tasks posted from other threads (Post), in the order posted;
+//   1. tasks posted from other threads (Post), in the order posted, then the oldest waiting
+//      scene load or unload;
 //   2. the clocks advance: real time by dt, game time by dt × time scale, the frame count by 1;
 //   3. Start on every enabled component that has not started;
 //   4. Update on every enabled component, in the order the components were created;
@@ -84,6 +95,12 @@ class Host {
   Scene* FindScene(std::string_view name) const;
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   void KeepAcrossScenes(SceneObject& root);
+
+  // Scenes by name: the builder of each scene the game can load, and background loads (which
+  // add the scene beside the others) and unloads (of the first loaded scene of that name).
+  void RegisterScene(std::string name, SceneBuilder builder);
+  std::shared_ptr<const SceneOperation> LoadSceneAsync(std::string_view name);
+  std::shared_ptr<const SceneOperation> UnloadSceneAsync(std::string_view name);
 
   SceneObject& CreateObject(std::string name, Scene* scene = nullptr);
   // Copies an object with its children and components (those that can be copied) under `parent`
@@ -171,6 +188,15 @@ class Host {
   int resuming_ = 0;  // routines being resumed right now (nested starts count)
   bool quitting_ = false;
   bool quit_requested_ = false;
+
+  struct PendingSceneOperation {
+    std::string scene;
+    bool load;
+    std::shared_ptr<SceneOperation> operation;
+  };
+  void RunSceneOperation();
+  std::vector<std::pair<std::string, SceneBuilder>> scene_builders_;
+  std::vector<PendingSceneOperation> scene_operations_;
 
   std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
