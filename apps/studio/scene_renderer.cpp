@@ -1,0 +1,285 @@
+#include "scene_renderer.hpp"
+
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/render.hpp"
+
+namespace studio {
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_projection;
+out vec3 v_world;
+out vec3 v_normal;
+void main() {
+  vec4 world = u_model * vec4(a_position, 1.0);
+  v_world = world.xyz;
+  v_normal = u_normal_matrix * a_normal;
+  gl_Position = u_view_projection * world;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+uniform vec4 u_color;
+uniform float u_level;
+uniform vec3 u_ambient_color;
+uniform vec3 u_key_direction;
+uniform bool u_spot_enabled;
+uniform vec3 u_spot_position;
+uniform vec3 u_spot_direction;
+uniform vec3 u_spot_color;
+uniform float u_spot_cos_outer;
+uniform float u_spot_cos_inner;
+uniform float u_spot_range;
+uniform float u_spot_intensity;
+out vec4 frag_color;
+void main() {
+  vec3 n = normalize(v_normal);
+  float sky = 0.5 + 0.5 * n.y;
+  float key = max(dot(n, -normalize(u_key_direction)), 0.0);
+  vec3 light = u_ambient_color * u_level * (0.30 + 0.30 * sky + 0.50 * key);
+  if (u_spot_enabled) {
+    vec3 to_light = u_spot_position - v_world;
+    float distance = length(to_light);
+    vec3 l = to_light / max(distance, 1e-4);
+    float cone = smoothstep(u_spot_cos_outer, u_spot_cos_inner, dot(-l, u_spot_direction));
+    float fade = clamp(1.0 - distance / u_spot_range, 0.0, 1.0);
+    light += u_spot_color * u_spot_intensity * cone * fade * max(dot(n, l), 0.0);
+  }
+  frag_color = vec4(clamp(u_color.rgb * light, 0.0, 1.0), u_color.a);
+}
+)";
+
+struct Vertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+};
+
+struct MeshData {
+  std::vector<Vertex> vertices;
+  std::vector<GLuint> indices;
+
+  void Quad(GLuint a, GLuint b, GLuint c, GLuint d) {
+    indices.insert(indices.end(), {a, b, c, a, c, d});
+  }
+};
+
+MeshData PlaneMesh() {
+  MeshData mesh;
+  for (glm::vec2 corner : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f),
+                           glm::vec2(-0.5f, 0.5f)})
+    mesh.vertices.push_back({{corner.x, 0, corner.y}, {0, 1, 0}});
+  mesh.Quad(0, 1, 2, 3);
+  return mesh;
+}
+
+MeshData BoxMesh() {
+  MeshData mesh;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {-1.0f, 1.0f}) {
+      glm::vec3 normal(0.0f);
+      normal[axis] = sign;
+      glm::vec3 u(0.0f), v(0.0f);
+      u[(axis + 1) % 3] = 0.5f;
+      v[(axis + 2) % 3] = 0.5f;
+      const glm::vec3 center = normal * 0.5f;
+      const auto base = static_cast<GLuint>(mesh.vertices.size());
+      for (glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
+        mesh.vertices.push_back({center + u * c.x + v * c.y, normal});
+      mesh.Quad(base, base + 1, base + 2, base + 3);
+    }
+  }
+  return mesh;
+}
+
+// A sphere of radius 0.5; with stretch > 0 its halves move apart by that much along y and the
+// gap between the two equator rings becomes a cylinder: a capsule.
+MeshData RoundMesh(float stretch) {
+  constexpr int kSegments = 32;
+  constexpr int kRings = 16;  // per half
+  MeshData mesh;
+  for (int half = 0; half < 2; ++half) {
+    const float offset = (half == 0 ? 0.5f : -0.5f) * stretch;
+    for (int ring = 0; ring <= kRings; ++ring) {
+      const float latitude =
+          glm::half_pi<float>() * (half == 0 ? 1.0f - float(ring) / kRings : -float(ring) / kRings);
+      for (int segment = 0; segment <= kSegments; ++segment) {
+        const float longitude = glm::two_pi<float>() * float(segment) / kSegments;
+        const glm::vec3 normal(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
+                               std::cos(latitude) * std::sin(longitude));
+        mesh.vertices.push_back({normal * 0.5f + glm::vec3(0, offset, 0), normal});
+      }
+    }
+  }
+  const int rows = 2 * (kRings + 1);
+  for (int row = 0; row + 1 < rows; ++row) {
+    for (int segment = 0; segment < kSegments; ++segment) {
+      const auto a = static_cast<GLuint>(row * (kSegments + 1) + segment);
+      const auto b = static_cast<GLuint>(a + kSegments + 1);
+      mesh.Quad(a, a + 1, b + 1, b);
+    }
+  }
+  return mesh;
+}
+
+GLuint Compile(GLenum type, const char* source) {
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    throw std::runtime_error(std::string("shader does not compile: ") + log);
+  }
+  return shader;
+}
+
+GLuint Link(const char* vertex_source, const char* fragment_source) {
+  const GLuint vertex = Compile(GL_VERTEX_SHADER, vertex_source);
+  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragment_source);
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    glDeleteProgram(program);
+    throw std::runtime_error(std::string("shaders do not link: ") + log);
+  }
+  return program;
+}
+
+template <class T>
+void FindLive(const engine::SceneObject& object, std::vector<const T*>& found) {
+  if (!object.active_in_hierarchy()) return;
+  for (const T* component : object.GetComponents<T>())
+    if (component->is_active_and_enabled()) found.push_back(component);
+  for (const auto& child : object.children()) FindLive(*child, found);
+}
+
+template <class T>
+std::vector<const T*> FindLive(const engine::Host& host) {
+  std::vector<const T*> found;
+  for (const auto& scene : host.scenes())
+    for (const auto& root : scene->roots()) FindLive(*root, found);
+  return found;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() {
+  program_ = Link(kVertexShader, kFragmentShader);
+  const MeshData data[] = {PlaneMesh(), BoxMesh(), RoundMesh(0.0f), RoundMesh(1.0f)};
+  for (std::size_t kind = 0; kind < meshes_.size(); ++kind) {
+    Mesh& mesh = meshes_[kind];
+    glGenVertexArrays(1, &mesh.vertex_array);
+    glBindVertexArray(mesh.vertex_array);
+    glGenBuffers(1, &mesh.vertex_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data[kind].vertices.size() * sizeof(Vertex)),
+                 data[kind].vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &mesh.index_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.index_buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data[kind].indices.size() * sizeof(GLuint)),
+                 data[kind].indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    mesh.index_count = GLsizei(data[kind].indices.size());
+  }
+  glBindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (Mesh& mesh : meshes_) {
+    glDeleteBuffers(1, &mesh.index_buffer);
+    glDeleteBuffers(1, &mesh.vertex_buffer);
+    glDeleteVertexArrays(1, &mesh.vertex_array);
+  }
+  glDeleteProgram(program_);
+}
+
+GLint SceneRenderer::Uniform(const char* name) const {
+  return glGetUniformLocation(program_, name);
+}
+
+void SceneRenderer::Draw(engine::Host& host, glm::ivec2 framebuffer_size) {
+  glViewport(0, 0, framebuffer_size.x, framebuffer_size.y);
+  const auto cameras = FindLive<engine::Camera>(host);
+  const engine::Camera* camera = cameras.empty() ? nullptr : cameras.front();
+  const glm::vec4 background = camera != nullptr ? camera->background : glm::vec4(0, 0, 0, 1);
+  glClearColor(background.r, background.g, background.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (camera == nullptr || framebuffer_size.x <= 0 || framebuffer_size.y <= 0) return;
+
+  // The camera's mirrored view flips the winding, and shapes are closed: no face culling.
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+
+  const float aspect = float(framebuffer_size.x) / float(framebuffer_size.y);
+  const glm::mat4 view_projection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+  glUniformMatrix4fv(Uniform("u_view_projection"), 1, GL_FALSE, glm::value_ptr(view_projection));
+
+  const auto lightings = FindLive<engine::Lighting>(host);
+  const engine::Lighting fallback;
+  const engine::Lighting& lighting = lightings.empty() ? fallback : *lightings.front();
+  const engine::Spotlight& spot = lighting.spotlight;
+  glUniform1f(Uniform("u_level"), lighting.ClampedLevel());
+  glUniform3fv(Uniform("u_ambient_color"), 1, glm::value_ptr(lighting.ambient_color));
+  glUniform3fv(Uniform("u_key_direction"), 1, glm::value_ptr(lighting.key_direction));
+  glUniform1i(Uniform("u_spot_enabled"), spot.enabled ? 1 : 0);
+  const glm::vec3 spot_direction = glm::normalize(spot.direction);
+  glUniform3fv(Uniform("u_spot_position"), 1, glm::value_ptr(spot.position));
+  glUniform3fv(Uniform("u_spot_direction"), 1, glm::value_ptr(spot_direction));
+  const glm::vec3 spot_light = spot.color;
+  glUniform3fv(Uniform("u_spot_color"), 1, glm::value_ptr(spot_light));
+  const float half_angle = glm::radians(glm::clamp(spot.angle, 1.0f, 179.0f) * 0.5f);
+  glUniform1f(Uniform("u_spot_cos_outer"), std::cos(half_angle));
+  glUniform1f(Uniform("u_spot_cos_inner"), std::cos(half_angle * 0.7f));
+  glUniform1f(Uniform("u_spot_range"), std::max(spot.range, 0.01f));
+  glUniform1f(Uniform("u_spot_intensity"), spot.intensity);
+
+  const GLint model_location = Uniform("u_model");
+  const GLint normal_location = Uniform("u_normal_matrix");
+  const GLint color_location = Uniform("u_color");
+  for (const engine::Shape* shape : FindLive<engine::Shape>(host)) {
+    const auto kind = static_cast<std::size_t>(shape->kind);
+    if (kind >= meshes_.size()) continue;
+    const glm::mat4 model = shape->object().WorldMatrix();
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix4fv(model_location, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(normal_location, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    glUniform4fv(color_location, 1, glm::value_ptr(shape->color));
+    glBindVertexArray(meshes_[kind].vertex_array);
+    glDrawElements(GL_TRIANGLES, meshes_[kind].index_count, GL_UNSIGNED_INT, nullptr);
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace studio

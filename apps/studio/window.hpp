@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "game/game.hpp"
+
+namespace studio {
+
+// Whether a window could be shown here: a desktop session exists (X11 or Wayland).
+bool DisplayAvailable();
+
+struct WindowRun {
+  glm::ivec2 size{540, 960};
+  bool offscreen = false;            // SDL's offscreen driver: no display needed, nothing shown
+  std::int64_t frames = 0;           // stop after this many frames; 0 runs until closed
+  bool fixed_step = false;           // the game's fixed step instead of the measured frame time
+  std::filesystem::path screenshot;  // written as PNG from the last frame, when set
+  bool report_render_time = false;   // print the mean time per rendered frame at the end
+};
+
+// Opens the window (or the offscreen surface), runs the frame loop and closes through the quit
+// path: the window closing, SIGINT, SIGTERM, the game asking to quit, or the frame count.
+// Minimising or losing focus pauses the game's components, coming back resumes them.
+// Throws std::runtime_error when the window, the GL context or the screenshot fails.
+void RunWindow(game::Game& game, const WindowRun& run);
+
+}  // namespace studio

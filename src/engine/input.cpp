@@ -1,0 +1,42 @@
+#include "engine/input.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+const Touch* Input::FindTouch(int id) const {
+  auto it =
+      std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+  return it == touches_.end() ? nullptr : &*it;
+}
+
+void Input::BeginFrame() {
+  down_ = {};
+  up_ = {};
+  wheel_delta_ = 0.0f;
+  escape_pressed_ = false;
+  std::erase_if(touches_, [](const Touch& t) {
+    return t.phase == TouchPhase::kEnded || t.phase == TouchPhase::kCanceled;
+  });
+  for (Touch& touch : touches_) touch.phase = TouchPhase::kStationary;
+}
+
+void Input::SetButton(int button, bool down) {
+  if (!Valid(button) || held_[button] == down) return;
+  held_[button] = down;
+  (down ? down_ : up_)[button] = true;
+}
+
+void Input::UpdateTouch(int id, glm::vec2 position, TouchPhase phase) {
+  auto it =
+      std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+  if (it == touches_.end()) {
+    touches_.push_back({id, position, phase});
+    return;
+  }
+  it->position = position;
+  // A touch that began this frame stays "began" while it moves, so the press is not lost.
+  if (!(it->phase == TouchPhase::kBegan && phase == TouchPhase::kMoved)) it->phase = phase;
+}
+
+}  // namespace engine

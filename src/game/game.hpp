@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/host.hpp"
+#include "engine/input.hpp"
+#include "engine/tween.hpp"
+#include "game/auto_player.hpp"
+#include "game/office_scene.hpp"
+
+namespace game {
+
+struct GameOptions {
+  std::uint64_t seed = 0;
+  float step = 1.0f / 60.0f;  // seconds per frame for Step()
+  std::filesystem::path data_folder;
+  std::string cloud_url;  // empty: play offline
+  bool autoplay = false;
+  glm::vec2 screen_size{540.0f, 960.0f};  // pixels
+  float ui_scale = 1.0f;
+};
+
+// The whole game without its front end: the host with its systems, the player's input and the
+// office scene. The window and the headless runner both drive it.
+class Game {
+ public:
+  explicit Game(GameOptions options);
+  ~Game();  // runs the quit path when it has not run yet
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  engine::Host& host() { return host_; }
+  engine::Input& input() { return input_; }
+  engine::Tweens& tweens() { return host_.tweens(); }
+  const OfficeScene& scene() const { return scene_; }
+  const GameOptions& options() const { return options_; }
+  const AutoPlayer* auto_player() const { return auto_player_.get(); }
+
+  // The screen the user interface is laid out for, and the player's UI scale: 1 keeps the
+  // scale a canvas picks from its reference size, 2 draws it twice as large (canvases with a
+  // fixed scale factor keep theirs).
+  void SetScreen(glm::vec2 size_pixels, float ui_scale);
+  glm::vec2 screen_size() const { return options_.screen_size; }
+  float ui_scale() const { return options_.ui_scale; }
+  void LayoutUi();
+
+  // One frame of the fixed step, or of `dt` seconds.
+  void Step() { Step(options_.step); }
+  void Step(float dt);
+
+  // The application is closing: every component hears it once.
+  void Quit();
+  bool quit_done() const { return quit_done_; }
+  bool quit_requested() const { return host_.quit_requested(); }
+
+  double days_elapsed() const { return host_.time().time / OfficeStatus::kSecondsPerDay; }
+  // Frames of the fixed step that make up `days` in-game days (at time scale 1).
+  std::int64_t FramesForDays(double days) const;
+  // A few lines about the run so far, for the end of a headless run.
+  std::string Summary() const;
+
+ private:
+  GameOptions options_;
+  engine::Host host_;
+  engine::Input input_;
+  OfficeScene scene_;
+  std::unique_ptr<AutoPlayer> auto_player_;
+  bool quit_done_ = false;
+};
+
+}  // namespace game

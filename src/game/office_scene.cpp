@@ -1,0 +1,183 @@
+#include "game/office_scene.hpp"
+
+#include <array>
+#include <string>
+
+namespace game {
+namespace {
+
+using engine::Rgba;
+using engine::SceneObject;
+using engine::ShapeKind;
+
+constexpr Rgba kFloor{0.80f, 0.60f, 0.40f, 1.0f};
+constexpr Rgba kRug{0.62f, 0.28f, 0.22f, 1.0f};
+constexpr Rgba kWall{0.93f, 0.87f, 0.76f, 1.0f};
+constexpr Rgba kDesk{0.55f, 0.36f, 0.22f, 1.0f};
+constexpr Rgba kDeskLeg{0.30f, 0.22f, 0.16f, 1.0f};
+constexpr Rgba kMonitor{0.12f, 0.13f, 0.16f, 1.0f};
+constexpr Rgba kScreen{0.35f, 0.65f, 0.90f, 1.0f};
+constexpr Rgba kChair{0.25f, 0.32f, 0.45f, 1.0f};
+constexpr Rgba kPot{0.75f, 0.45f, 0.30f, 1.0f};
+constexpr Rgba kLeaves{0.30f, 0.60f, 0.30f, 1.0f};
+constexpr std::array<Rgba, 4> kStaffColors{{{0.90f, 0.45f, 0.35f, 1.0f},
+                                            {0.35f, 0.60f, 0.85f, 1.0f},
+                                            {0.95f, 0.75f, 0.30f, 1.0f},
+                                            {0.55f, 0.45f, 0.80f, 1.0f}}};
+
+SceneObject& AddShape(SceneObject& parent, std::string name, ShapeKind kind, Rgba color,
+                      glm::vec3 position, glm::vec3 scale) {
+  SceneObject& object = parent.CreateChild(std::move(name));
+  object.set_local_position(position);
+  object.set_local_scale(scale);
+  auto& shape = object.AddComponent<engine::Shape>();
+  shape.kind = kind;
+  shape.color = color;
+  return object;
+}
+
+// A desk with its legs, a monitor and a chair on its far side, so that whoever sits there faces
+// the camera over the desk.
+SceneObject& AddDesk(SceneObject& parent, int index, glm::vec3 at) {
+  SceneObject& desk = parent.CreateChild("Desk " + std::to_string(index));
+  desk.set_local_position(at);
+  AddShape(desk, "Top", ShapeKind::kBox, kDesk, {0, 0.75f, 0}, {1.8f, 0.08f, 0.9f});
+  for (float x : {-0.8f, 0.8f})
+    AddShape(desk, "Leg", ShapeKind::kBox, kDeskLeg, {x, 0.37f, 0}, {0.08f, 0.74f, 0.8f});
+  AddShape(desk, "Monitor", ShapeKind::kBox, kMonitor, {0, 1.05f, -0.2f}, {0.8f, 0.5f, 0.06f});
+  AddShape(desk, "Screen", ShapeKind::kBox, kScreen, {0, 1.07f, -0.16f}, {0.7f, 0.4f, 0.02f});
+  SceneObject& chair = desk.CreateChild("Chair");
+  chair.set_local_position({0, 0, 0.85f});
+  AddShape(chair, "Seat", ShapeKind::kBox, kChair, {0, 0.45f, 0}, {0.55f, 0.1f, 0.55f});
+  AddShape(chair, "Back", ShapeKind::kBox, kChair, {0, 0.8f, 0.25f}, {0.55f, 0.6f, 0.08f});
+  AddShape(chair, "Post", ShapeKind::kBox, kDeskLeg, {0, 0.22f, 0}, {0.08f, 0.44f, 0.08f});
+  return desk;
+}
+
+void BuildRoom(OfficeScene& scene, SceneObject& office) {
+  constexpr float kWidth = 10.0f, kDepth = 14.0f, kWallHeight = 2.6f;
+  AddShape(office, "Floor", ShapeKind::kPlane, kFloor, {0, 0, 0}, {kWidth, 1, kDepth});
+  AddShape(office, "Rug", ShapeKind::kPlane, kRug, {0, 0.01f, 4.6f}, {4.5f, 1, 2.6f});
+  AddShape(office, "Back Wall", ShapeKind::kBox, kWall, {0, kWallHeight / 2, kDepth / 2},
+           {kWidth, kWallHeight, 0.2f});
+  for (float x : {-kWidth / 2, kWidth / 2})
+    AddShape(office, "Side Wall", ShapeKind::kBox, kWall, {x, kWallHeight / 2, 0},
+             {0.2f, kWallHeight, kDepth});
+
+  SceneObject& desks = office.CreateChild("Desks");
+  int index = 0;
+  for (float z : {-4.2f, -1.2f, 1.8f})
+    for (float x : {-2.0f, 2.0f}) scene.desks.push_back(&AddDesk(desks, ++index, {x, 0, z}));
+
+  SceneObject& staff = office.CreateChild("Staff");
+  const std::array<glm::vec3, 4> places{
+      {{-2.0f, 0.75f, -3.35f}, {2.0f, 0.75f, -0.35f}, {-2.0f, 0.75f, 2.65f}, {0.6f, 0.5f, 4.6f}}};
+  for (std::size_t i = 0; i < places.size(); ++i)
+    scene.staff.push_back(&AddShape(staff, "Staff " + std::to_string(i + 1), ShapeKind::kCapsule,
+                                    kStaffColors[i], places[i], {0.5f, 0.5f, 0.5f}));
+
+  for (float x : {-4.2f, 4.2f}) {
+    SceneObject& plant = office.CreateChild("Plant");
+    plant.set_local_position({x, 0, 6.0f});
+    AddShape(plant, "Pot", ShapeKind::kBox, kPot, {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    AddShape(plant, "Leaves", ShapeKind::kSphere, kLeaves, {0, 0.85f, 0}, {0.9f, 0.9f, 0.9f});
+  }
+}
+
+void BuildCameraAndLight(OfficeScene& scene, engine::Host& host) {
+  SceneObject& camera = host.CreateObject("Main Camera");
+  camera.set_position({0, 11.0f, -11.5f});
+  scene.camera = &camera.AddComponent<engine::Camera>();
+  scene.camera->field_of_view = 50.0f;
+  scene.camera->pitch = 48.0f;
+  scene.camera->background = {0.16f, 0.14f, 0.13f, 1.0f};
+
+  SceneObject& light = host.CreateObject("Lighting");
+  scene.lighting = &light.AddComponent<engine::Lighting>();
+  scene.lighting->ambient_color = {1.0f, 0.96f, 0.9f};
+  engine::Spotlight& spot = scene.lighting->spotlight;
+  spot.enabled = true;
+  spot.position = {0, 6.0f, 0};
+  spot.direction = {0, -1, 0.1f};
+  spot.angle = 70.0f;
+  spot.range = 12.0f;
+  spot.color = {1.0f, 0.85f, 0.6f};
+  spot.intensity = 0.5f;
+}
+
+void BuildUi(OfficeScene& scene, engine::Host& host) {
+  namespace ui = engine::ui;
+  scene.canvas = &ui::CreateCanvas(host, "Canvas");
+  SceneObject& canvas = scene.canvas->object();
+  auto& status = canvas.AddComponent<OfficeStatus>();
+  scene.status = &status;
+
+  // The top panel: the day on the left, the money on the right, the day's progress below.
+  SceneObject& top =
+      ui::CreateImage(canvas, "Top Panel", "", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96}},
+                      {0.13f, 0.15f, 0.20f, 1.0f})
+          .object();
+  scene.date_text =
+      &ui::CreateText(top, "Date", "", {{0, 0}, {0.5f, 1}, {0, 0.5f}, {24, 6}, {-24, 0}}, 34);
+  scene.date_text->alignment = ui::TextAlign::kLeft;
+  scene.money_text =
+      &ui::CreateText(top, "Money", "", {{0.5f, 0}, {1, 1}, {1, 0.5f}, {-24, 6}, {-24, 0}}, 34);
+  scene.money_text->alignment = ui::TextAlign::kRight;
+  scene.money_text->color = {0.55f, 0.9f, 0.5f, 1};
+  ui::CreateImage(top, "Day Bar Back", "", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-48, 8}},
+                  {1, 1, 1, 0.15f});
+  auto& day_bar = ui::CreateImage(
+      top, "Day Bar", "", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-48, 8}}, {0.95f, 0.75f, 0.3f, 1});
+  day_bar.raycast_target = false;
+
+  auto& panel = canvas.AddComponent<TopPanel>();
+  panel.status = &status;
+  panel.date_text = scene.date_text;
+  panel.money_text = scene.money_text;
+  panel.day_bar = &day_bar;
+  panel.Refresh();
+  scene.top_panel = &panel;
+
+  // The bottom bar: the studio's name, a light dimmer and the work button.
+  SceneObject& bottom =
+      ui::CreateImage(canvas, "Bottom Bar", "", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 150}},
+                      {0.13f, 0.15f, 0.20f, 1.0f})
+          .object();
+  bottom.AddComponent<ui::CanvasGroup>();  // lets the bar fade as one
+  // The controls take the left part of the bar and the button the right part, so that they
+  // keep apart at every UI scale.
+  scene.name_field = &ui::CreateInputField(bottom, "Studio Name", "Studio name",
+                                           {{0, 1}, {0.58f, 1}, {0, 1}, {20, -20}, {-28, 44}});
+  scene.name_field->font_size = 20;
+  ui::CreateText(bottom, "Lights Label", "<color=#FFD27F>Lights</color>",
+                 {{0, 0}, {0, 0}, {0, 0.5f}, {20, 42}, {80, 40}}, 20)
+      .alignment = ui::TextAlign::kLeft;
+  scene.lights_slider = &ui::CreateSlider(
+      bottom, "Lights", {{0, 0}, {0.58f, 0}, {0, 0.5f}, {108, 42}, {-124, 16}}, 0.2f, 1.0f, 1.0f);
+  scene.lights_slider->fill_color = {0.95f, 0.75f, 0.3f, 1};
+  engine::Lighting* lighting = scene.lighting;
+  scene.lights_slider->on_value_changed.Add({lighting, "SetLevel"},
+                                            [lighting](float level) { lighting->level = level; });
+
+  scene.work_button = &ui::CreateButton(bottom, "Work Button", "<b>Work</b>",
+                                        {{0.62f, 0}, {1, 1}, {1, 0.5f}, {-20, 0}, {-20, -40}});
+  scene.work_button->object().GetComponent<ui::Image>()->color = {0.95f, 0.75f, 0.3f, 1};
+  if (ui::Text* label = ui::ButtonLabel(*scene.work_button)) {
+    label->font_size = 34;
+    label->color = {0.15f, 0.1f, 0.05f, 1};
+  }
+  scene.work_button->on_click.Add({&status, "DoWork"}, [&status] { status.DoWork(); });
+}
+
+}  // namespace
+
+OfficeScene BuildOfficeScene(engine::Host& host) {
+  OfficeScene scene;
+  scene.office = &host.CreateObject("Office");
+  BuildRoom(scene, *scene.office);
+  BuildCameraAndLight(scene, host);
+  BuildUi(scene, host);
+  return scene;
+}
+
+}  // namespace game

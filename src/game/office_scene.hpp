@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/host.hpp"
+#include "engine/render.hpp"
+#include "engine/ui.hpp"
+#include "game/office_status.hpp"
+
+namespace game {
+
+// Handles on the parts of the office scene that the game, the automatic player and tests use.
+struct OfficeScene {
+  engine::SceneObject* office = nullptr;  // the root of the 3D office
+  engine::Camera* camera = nullptr;
+  engine::Lighting* lighting = nullptr;
+  std::vector<engine::SceneObject*> desks;
+  std::vector<engine::SceneObject*> staff;
+
+  engine::ui::Canvas* canvas = nullptr;
+  OfficeStatus* status = nullptr;
+  TopPanel* top_panel = nullptr;
+  engine::ui::Text* date_text = nullptr;
+  engine::ui::Text* money_text = nullptr;
+  engine::ui::Button* work_button = nullptr;
+  engine::ui::Slider* lights_slider = nullptr;
+  engine::ui::InputField* name_field = nullptr;
+};
+
+// The first scene, in the host's active scene: an office floor with rows of desks and chairs,
+// a few staff, walls, a camera looking down over the floor, the lighting, and a canvas (540×960
+// reference) with the top panel (day and money) and a bottom bar with the studio's controls.
+OfficeScene BuildOfficeScene(engine::Host& host);
+
+}  // namespace game

@@ -1,0 +1,136 @@
+// Runs the built studio executable as a process, the way players, scripts and CI run it.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+
+#include "support/fixtures.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path StudioBinary() {
+#ifdef STUDIO_BIN
+  return STUDIO_BIN;
+#else
+  if (const char* path = std::getenv("STUDIO_BIN")) return path;
+  // <build>/tests/apps_tests next to <build>/apps/studio/studio.
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps/studio/studio";
+#endif
+}
+
+struct Result {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+class StudioApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(StudioBinary())) GTEST_SKIP() << "studio is not built at " << StudioBinary();
+  }
+
+  // Runs studio with `args` (shell words) and no display; `prefix` goes before the command
+  // (environment assignments, a wrapper).
+  Result Run(const std::string& args, const std::string& prefix = "") {
+    const fs::path log = temp_.path() / "output.txt";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + prefix + " '" +
+                                StudioBinary().string() + "' " + args + " > '" + log.string() +
+                                "' 2>&1 < /dev/null";
+    const int status = std::system(command.c_str());
+    Result result;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.output = text.str();
+    return result;
+  }
+
+  std::string DataDir() const { return " --data-dir '" + (temp_.path() / "data").string() + "'"; }
+
+  testing_support::TempDir temp_;
+};
+
+TEST_F(StudioApp, HeadlessRunsAndQuitsCleanly) {
+  const Result result = Run("--headless --frames 600 --autoplay --seed 7" + DataDir());
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_NE(result.output.find("600 frames"), std::string::npos) << result.output;
+  EXPECT_TRUE(fs::is_directory(temp_.path() / "data"));
+}
+
+TEST_F(StudioApp, WithoutADisplayPlaysHeadlessInstead) {
+  const Result result = Run("--frames 60" + DataDir());
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_NE(result.output.find("No display"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("60 frames"), std::string::npos) << result.output;
+}
+
+TEST_F(StudioApp, TerminationSignalEndsTheRunThroughTheQuitPath) {
+  // timeout sends SIGTERM after two seconds and passes on studio's own exit status.
+  const Result result =
+      Run("--headless --frames 100000000" + DataDir(), "timeout --preserve-status -s TERM 2");
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_NE(result.output.find("frames"), std::string::npos) << result.output;
+}
+
+TEST_F(StudioApp, ScreenshotIsAColourfulPng) {
+  const fs::path shot = temp_.path() / "shot.png";
+  const Result result = Run("--screenshot '" + shot.string() + "' --frames 3" + DataDir(),
+                            // Mesa keeps some memory until exit, which the leak checker of a
+                            // sanitised build would report.
+                            "SDL_VIDEODRIVER=offscreen MESA_SHADER_CACHE_DISABLE=true "
+                            "ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load(shot.c_str(), &width, &height, &channels, 4), stbi_image_free);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(width, 540);
+  EXPECT_EQ(height, 960);
+  std::unordered_set<std::uint32_t> colours;
+  const auto* rgba = reinterpret_cast<const std::uint32_t*>(pixels.get());
+  for (int i = 0; i < width * height; ++i) colours.insert(rgba[i]);
+  EXPECT_GT(colours.size(), 200u) << "the screenshot looks blank";
+}
+
+TEST_F(StudioApp, BadArgumentsExitWithTwo) {
+  for (const char* args :
+       {"--no-such-flag", "--frames 0", "--frames many", "--step 0", "--ui-scale 3", "--days 2",
+        "--headless --days 1 --frames 5", "--headless --screenshot shot.png", "unexpected"}) {
+    const Result result = Run(args);
+    EXPECT_EQ(result.exit_code, 2) << args << "\n" << result.output;
+    EXPECT_FALSE(result.output.empty()) << args;
+  }
+}
+
+TEST_F(StudioApp, HelpExplainsEveryFlag) {
+  const Result result = Run("--help");
+  EXPECT_EQ(result.exit_code, 0);
+  for (const char* flag : {"--headless", "--frames", "--days", "--step", "--seed", "--data-dir",
+                           "--cloud", "--autoplay", "--screenshot", "--ui-scale", "--bench-render"})
+    EXPECT_NE(result.output.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(StudioApp, UnusableDataFolderIsARuntimeFailure) {
+  const fs::path file = temp_.path() / "not-a-folder";
+  std::ofstream(file) << "x";
+  const Result result = Run("--headless --frames 1 --data-dir '" + file.string() + "'");
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_NE(result.output.find("data folder"), std::string::npos) << result.output;
+}
+
+}  // namespace
