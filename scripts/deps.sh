@@ -5,7 +5,7 @@ STUDIO_PACKAGES=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libfmt-dev libglm-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  librecast-dev libcpp-httplib-dev libsqlite3-dev libcli11-dev
+  librecast-dev libcpp-httplib-dev libsqlite3-dev libssl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

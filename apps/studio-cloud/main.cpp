@@ -1,0 +1,102 @@
+// studio-cloud: the game's cloud-save service. See server.hpp for the HTTP API.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "server.hpp"
+#include "store.hpp"
+
+namespace {
+
+// Admin changes for tests and local play: there is no real social network to link through, and
+// statistics come from nowhere else. A device's account is created when it has none yet.
+void ApplyAdminChanges(cloud::Store& store, const std::vector<std::string>& link_devices,
+                       const std::vector<std::tuple<std::string, std::string, long long>>& stats) {
+  const auto account = [&](const std::string& device) {
+    return store.FindOrCreateAccount(device, cloud::NewPlayerId()).id;
+  };
+  for (const std::string& device : link_devices) {
+    store.SetSocialLinked(account(device), true);
+    std::cout << "linked a social account to device " << device << "\n";
+  }
+  for (const auto& [device, name, value] : stats) {
+    store.SetStatistic(account(device), name, value);
+    std::cout << "set statistic " << name << " = " << value << " for device " << device << "\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"studio-cloud: the cloud-save service of Studio"};
+  std::string host = "127.0.0.1";
+  int port = 8750;
+  std::string db_path = "studio-cloud.db";
+  std::vector<std::string> link_devices;
+  std::vector<std::tuple<std::string, std::string, long long>> statistics;
+  app.add_option("--host", host, "address to listen on")->capture_default_str();
+  app.add_option("--port", port, "port to listen on; 0 picks a free one")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--db", db_path, "SQLite database file")->capture_default_str();
+  app.add_option("--link-social", link_devices,
+                 "admin: mark the account of DEVICE_ID as linked to a social account, then exit")
+      ->type_name("DEVICE_ID");
+  app.add_option("--set-statistic", statistics,
+                 "admin: set a player statistic of DEVICE_ID's account, then exit")
+      ->type_name("DEVICE_ID NAME VALUE");
+  CLI11_PARSE(app, argc, argv);
+
+  // SIGINT and SIGTERM are taken by sigwait below; blocking them first makes every thread,
+  // including the server's workers, inherit the block.
+  sigset_t quit_signals;
+  sigemptyset(&quit_signals);
+  sigaddset(&quit_signals, SIGINT);
+  sigaddset(&quit_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &quit_signals, nullptr);
+
+  try {
+    cloud::Store store(db_path);
+    if (!link_devices.empty() || !statistics.empty()) {
+      ApplyAdminChanges(store, link_devices, statistics);
+      return 0;
+    }
+
+    cloud::Server server(store);
+    const auto bound = server.Bind(host, port);
+    if (!bound) {
+      std::cerr << "studio-cloud: cannot listen on " << host << ":" << port << "\n";
+      return 1;
+    }
+    std::cout << "listening on http://" << host << ":" << *bound << std::endl;
+
+    bool served = true;
+    std::thread serving([&] {
+      served = server.Listen();
+      kill(getpid(), SIGTERM);  // wake the main thread if serving stopped on its own
+    });
+    int signal = 0;
+    sigwait(&quit_signals, &signal);
+    server.Stop();
+    serving.join();
+    if (!served) {
+      std::cerr << "studio-cloud: serving failed\n";
+      return 1;
+    }
+    std::cout << "stopped" << std::endl;
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "studio-cloud: " << error.what() << "\n";
+    return 1;
+  }
+}

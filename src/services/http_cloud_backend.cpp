@@ -1,0 +1,213 @@
+#include "services/http_cloud_backend.hpp"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <utility>
+
+namespace services {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kConnectTimeoutSeconds = 2;
+constexpr int kReadTimeoutSeconds = 5;
+
+CloudError TransportFailure(const std::string& what, httplib::Error error) {
+  const bool timeout = error == httplib::Error::ConnectionTimeout || error == httplib::Error::Read;
+  return {what + " failed: " + httplib::to_string(error), 0,
+          timeout ? TransportError::kTimeout : TransportError::kConnection};
+}
+
+CloudError StatusFailure(const std::string& what, const httplib::Response& response) {
+  std::string message = what + " answered " + std::to_string(response.status);
+  const json body = json::parse(response.body, nullptr, false);
+  if (body.is_object() && body.contains("error") && body["error"].is_string()) {
+    message += ": " + body["error"].get<std::string>();
+  }
+  return {message, response.status, TransportError::kNone};
+}
+
+// A member that may be missing or null; the results keep that apart from an empty table.
+const json* MemberOrNull(const json& answer, const char* name) {
+  if (!answer.is_object()) throw std::runtime_error("the answer is not a JSON object");
+  const auto found = answer.find(name);
+  return found == answer.end() || found->is_null() ? nullptr : &*found;
+}
+
+}  // namespace
+
+HttpCloudBackend::HttpCloudBackend(engine::Host& host, std::string base_url)
+    : host_(host), base_url_(std::move(base_url)) {
+  if (base_url_.empty()) {
+    unusable_reason_ = "no cloud service address is configured";
+    return;
+  }
+  try {
+    if (!httplib::Client(base_url_).is_valid()) {
+      unusable_reason_ = "the cloud service address \"" + base_url_ + "\" is not usable";
+    }
+  } catch (const std::exception& error) {
+    unusable_reason_ =
+        "the cloud service address \"" + base_url_ + "\" is not usable: " + error.what();
+  }
+  if (unusable_reason_.empty()) worker_ = std::thread([this] { RunWorker(); });
+}
+
+HttpCloudBackend::~HttpCloudBackend() {
+  *alive_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_one();
+  if (worker_.joinable()) worker_.join();
+}
+
+void HttpCloudBackend::Send(std::string method, std::string path, std::string body, Parser parse,
+                            bool needs_session, Waiting waiting) {
+  const std::uint64_t id = next_id_++;
+  waiting_.emplace(id, std::move(waiting));
+  const std::string what = method + " " + path;
+  if (!unusable_reason_.empty()) {
+    Deliver(id, CloudError{unusable_reason_, 0, TransportError::kNoService});
+  } else if (needs_session && session_token_.empty()) {
+    Deliver(id, CloudError{what + " needs a login first", 0, TransportError::kNotLoggedIn});
+  } else {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back({id, std::move(method), std::move(path), std::move(body),
+                        needs_session ? session_token_ : std::string(), parse});
+    }
+    wake_.notify_one();
+  }
+}
+
+void HttpCloudBackend::Deliver(std::uint64_t id, Outcome outcome) {
+  host_.Post([this, alive = alive_, id, outcome = std::move(outcome)] {
+    if (*alive) Resolve(id, outcome);
+  });
+}
+
+void HttpCloudBackend::Resolve(std::uint64_t id, const Outcome& outcome) {
+  auto found = waiting_.find(id);
+  if (found == waiting_.end()) return;
+  Waiting waiting = std::move(found->second);
+  waiting_.erase(found);
+  if (const auto* error = std::get_if<CloudError>(&outcome)) {
+    waiting.on_error(*error);
+    return;
+  }
+  const Answer& answer = std::get<Answer>(outcome);
+  if (const auto* login = std::get_if<LoginResult>(&answer)) {
+    session_token_ = login->session_token;
+  }
+  waiting.on_ok(answer);
+}
+
+void HttpCloudBackend::RunWorker() {
+  httplib::Client client(base_url_);
+  client.set_connection_timeout(kConnectTimeoutSeconds);
+  client.set_read_timeout(kReadTimeoutSeconds);
+  client.set_write_timeout(kReadTimeoutSeconds);
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+
+  for (;;) {
+    Request request;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      request = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Deliver(request.id, Perform(client, request));
+  }
+}
+
+HttpCloudBackend::Outcome HttpCloudBackend::Perform(httplib::Client& client,
+                                                    const Request& request) {
+  const std::string what = request.method + " " + request.path;
+  httplib::Headers headers;
+  if (!request.token.empty()) headers.emplace("Authorization", "Bearer " + request.token);
+
+  httplib::Result result =
+      request.method == "GET" ? client.Get(request.path, headers)
+      : request.method == "PUT"
+          ? client.Put(request.path, headers, request.body, "application/json")
+          : client.Post(request.path, headers, request.body, "application/json");
+  if (!result) return TransportFailure(what, result.error());
+  if (result->status < 200 || result->status >= 300) return StatusFailure(what, *result);
+  try {
+    return request.parse(json::parse(result->body));
+  } catch (const std::exception& error) {
+    return CloudError{what + " gave an unreadable answer: " + error.what(), 0,
+                      TransportError::kBadAnswer};
+  }
+}
+
+// --- Requests --------------------------------------------------------------------------------
+
+void HttpCloudBackend::LoginWithDevice(const std::string& device_id, LoginCallback on_ok,
+                                       ErrorCallback on_error) {
+  Parser parse = [](const json& answer) -> Answer {
+    return LoginResult{
+        answer.at("player_id").get<std::string>(), answer.at("session_token").get<std::string>(),
+        answer.at("social_linked").get<bool>(), answer.at("new_account").get<bool>()};
+  };
+  Send("POST", "/v1/login/device", json{{"device_id", device_id}}.dump(), parse, false,
+       {[on_ok = std::move(on_ok)](const Answer& a) { on_ok(std::get<LoginResult>(a)); },
+        std::move(on_error)});
+}
+
+void HttpCloudBackend::GetUserData(UserDataCallback on_ok, ErrorCallback on_error) {
+  Parser parse = [](const json& answer) -> Answer {
+    UserDataResult result;
+    if (const json* data = MemberOrNull(answer, "data")) {
+      auto& records = result.data.emplace();
+      for (const auto& [key, record] : data->items()) {
+        records[key] = Record{record.at("value").get<std::string>()};
+      }
+    }
+    return result;
+  };
+  Send("GET", "/v1/user-data", "", parse, true,
+       {[on_ok = std::move(on_ok)](const Answer& a) { on_ok(std::get<UserDataResult>(a)); },
+        std::move(on_error)});
+}
+
+void HttpCloudBackend::UpdateUserData(std::map<std::string, std::string> entries,
+                                      DoneCallback on_ok, ErrorCallback on_error) {
+  Parser parse = [](const json&) -> Answer { return std::monostate{}; };
+  Send("PUT", "/v1/user-data", json{{"data", entries}}.dump(), parse, true,
+       {[on_ok = std::move(on_ok)](const Answer&) { on_ok(); }, std::move(on_error)});
+}
+
+void HttpCloudBackend::GetPlayerStatistics(StatisticsCallback on_ok, ErrorCallback on_error) {
+  Parser parse = [](const json& answer) -> Answer {
+    PlayerStatisticsResult result;
+    if (const json* statistics = MemberOrNull(answer, "statistics")) {
+      auto& list = result.statistics.emplace();
+      for (const json& entry : *statistics) {
+        list.push_back({entry.at("name").get<std::string>(), entry.at("value").get<long long>(),
+                        entry.at("version").get<long long>()});
+      }
+    }
+    return result;
+  };
+  Send("GET", "/v1/statistics", "", parse, true,
+       {[on_ok = std::move(on_ok)](const Answer& a) { on_ok(std::get<PlayerStatisticsResult>(a)); },
+        std::move(on_error)});
+}
+
+void HttpCloudBackend::UnlinkSocialAccount(DoneCallback on_ok, ErrorCallback on_error) {
+  Parser parse = [](const json&) -> Answer { return std::monostate{}; };
+  Send("POST", "/v1/social/unlink", "{}", parse, true,
+       {[on_ok = std::move(on_ok)](const Answer&) { on_ok(); }, std::move(on_error)});
+}
+
+}  // namespace services
