@@ -1,0 +1,65 @@
+#pragma once
+
+// The in-game date: weekday, date in the 28-day month, month, season, year, time of day and the
+// running day and week counts. Saved in the world data set's `time` table.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+enum class Days : std::int32_t { NULL_ = 0, Mon = 1, Tue, Wed, Thu, Fri, Sat, Sun };
+enum class Season : std::int32_t { NULL_ = 0, Spring = 1, Summer, Fall, Winter };
+enum class Month : std::int32_t {
+  NULL_ = 0,
+  January = 1,
+  February,
+  March,
+  April,
+  May,
+  June,
+  July,
+  August,
+  September,
+  October,
+  November,
+  December
+};
+
+// The season a month falls in: December to February winter, March to May spring, June to
+// August summer, September to November fall. A month outside 1 to 12 throws an argument error
+// naming "month".
+Season DetermineSeason(std::int32_t month);
+
+class DateTimeData {
+ public:
+  DateTimeData() = default;
+  // Date d of month m in year y at h:n. The first of every month is a Monday.
+  DateTimeData(std::int32_t date, std::int32_t month, std::int32_t year, std::int32_t hour,
+               std::int32_t minutes);
+
+  std::int32_t _day = 0;
+  std::int32_t _date = 0;
+  std::int32_t _year = 0;
+  std::int32_t _hour = 0;
+  std::int32_t _minutes = 0;
+  std::int32_t _season = 0;
+  std::int32_t _month = 0;
+  std::int32_t _total_number_days = 0;
+  std::int32_t _total_number_weeks = 0;
+
+  Days day() const { return static_cast<Days>(_day); }
+  std::int32_t date() const { return _date; }
+  std::int32_t year() const { return _year; }
+  Season season() const { return static_cast<Season>(_season); }
+  Month month() const { return static_cast<Month>(_month); }
+  std::int32_t total_number_days() const { return _total_number_days; }
+  std::int32_t total_number_weeks() const { return _total_number_weeks; }
+  std::int32_t current_week_in_month() const;  // 1 to 4
+  std::int32_t current_week_in_year() const;   // 1 to 48
+
+  friend bool operator==(const DateTimeData&, const DateTimeData&) = default;
+};
+
+// The nine fields under their own names, then the read-only properties; only the fields are
+// read back.
+void to_json(nlohmann::ordered_json& j, const DateTimeData& d);
+void from_json(const nlohmann::json& j, DateTimeData& d);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// A scene object's key and position, as kept in the world data set's `Saved_game_objects` table.
+class SavedSceneObject {
+ public:
+  SavedSceneObject() = default;
+  SavedSceneObject(std::string key, const glm::vec3& position) : Key(std::move(key)) {
+    SetPosition(position);
+  }
+
+  std::string Key;
+  float x = 0;
+  float y = 0;
+  float z = 0;
+
+  void SetPosition(const glm::vec3& position) {
+    x = position.x;
+    y = position.y;
+    z = position.z;
+  }
+  glm::vec3 GetPosition() const { return {x, y, z}; }
+
+  friend bool operator==(const SavedSceneObject&, const SavedSceneObject&) = default;
+};
+
+void to_json(nlohmann::ordered_json& j, const SavedSceneObject& r);
+void from_json(const nlohmann::json& j, SavedSceneObject& r);

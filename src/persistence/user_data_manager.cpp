@@ -1,0 +1,313 @@
+#include "persistence/user_data_manager.hpp"
+
+#include "engine/box.hpp"
+#include "engine/format.hpp"
+#include "engine/log.hpp"
+#include "engine/platform.hpp"
+
+namespace User::Data {
+namespace {
+
+const engine::Clock& FallbackClock() {
+  static const engine::SystemClock clock;
+  return clock;
+}
+
+std::string CloudTableText(const CloudSaveTable& table) {
+  Json j = Json::object();
+  for (const auto& [entry, value] : table) j.emplace(entry, value);
+  return DumpCompact(j);
+}
+
+}  // namespace
+
+void UserDataManager::Configure(std::filesystem::path data_folder, const engine::Clock& clock) {
+  data_folder_ = std::move(data_folder);
+  clock_ = &clock;
+}
+
+void UserDataManager::Reset() {
+  _is_user_data_loaded = false;
+  _on_user_loaded.Clear();
+}
+
+bool UserDataManager::Ready(std::string_view what) const {
+  if (_persistent_container != nullptr && _server_side_container != nullptr &&
+      _curr_data_world_container != nullptr) {
+    return true;
+  }
+  engine::LogWarning("[" + name() + "] " + std::string(what) +
+                     ": a data set container is not assigned");
+  return false;
+}
+
+Loader UserDataManager::MakeLoader(const std::string& data_type_key) const {
+  return Loader(data_folder_, std::string(_game_key), data_type_key, *clock_);
+}
+
+std::optional<CloudSaveTable> UserDataManager::CloudTable(const CloudSaveData* cloud_save_data,
+                                                          const std::string& key) const {
+  if (cloud_save_data == nullptr) return std::nullopt;
+  const auto record = cloud_save_data->find(key);
+  if (record == cloud_save_data->end()) return std::nullopt;
+  try {
+    const Json parsed = Json::parse(record->second);
+    if (!parsed.is_object()) throw std::invalid_argument("not an object");
+    CloudSaveTable table;
+    for (const auto& [entry, value] : parsed.items()) {
+      table[entry] = value.is_string() ? value.get<std::string>() : DumpCompact(value);
+    }
+    return table;
+  } catch (const std::exception& e) {
+    engine::LogWarning("[" + name() + "] The cloud record " + key + " is not a table: " + e.what());
+    return std::nullopt;
+  }
+}
+
+UserDataWorldContainer* UserDataManager::FindWorld(const std::string& key) const {
+  for (UserDataWorldContainer* container : _data_world_containers)
+    if (container != nullptr && container->data.key == key) return container;
+  return nullptr;
+}
+
+void UserDataManager::Load(bool reset_data_qa, const std::optional<std::string>& test_data,
+                           const CloudSaveData* cloud_save_data, bool reset_cloud_save_qa,
+                           bool force_cloud_download) {
+  engine::Log("[" + name() + "] Load");
+  if (!Ready("Load")) return;
+  if (clock_ == nullptr) {
+    engine::LogWarning("[" + name() + "] Load: no clock configured; using the system clock");
+    clock_ = &FallbackClock();
+  }
+  if (data_folder_.empty()) data_folder_ = engine::DataFolder();
+  const bool use_cloud = cloud_save_data != nullptr && !reset_cloud_save_qa;
+
+  _data_persistent_loader = MakeLoader("data_persistent");
+  _server_side_loader = MakeLoader("data_server_side");
+  persistent().SetCreationTime(clock_->UtcNow());
+  persistent().Setup();
+  SetupPersistent(reset_data_qa, test_data, cloud_save_data, use_cloud, force_cloud_download);
+  for (UserDataWorldContainer* container : _data_world_containers) {
+    if (container != nullptr) {
+      SetupWorld(*container, reset_data_qa, cloud_save_data, use_cloud, force_cloud_download);
+    }
+  }
+  SetupServerSide(reset_data_qa, cloud_save_data, use_cloud, force_cloud_download);
+  LoadUserDataWorld(false);
+
+  _is_user_data_loaded = true;
+  _on_user_loaded.Invoke();
+  engine::Log("[" + name() + "] Load Done");
+}
+
+void UserDataManager::SetupPersistent(bool reset_data_qa,
+                                      const std::optional<std::string>& test_data,
+                                      const CloudSaveData* cloud_save_data, bool use_cloud,
+                                      bool force) {
+  engine::Logf("[{0}] SetupUserData (reset: {1})", name(), engine::FormatBool(reset_data_qa));
+  UserDataPersistentContainer& container = *_persistent_container;
+  const UserDataPersistent template_set = container.data;
+  if (reset_data_qa) {
+    container.data.SetDefaults();
+    if (test_data) _data_persistent_loader->LoadFromString(container.data, *test_data);
+    container.data.TestData();
+  } else {
+    _data_persistent_loader->Load(container.data);
+    if (_data_persistent_loader->last_read_failed()) {
+      engine::Log("[" + name() + "] error loading data persistent");
+      container.data.SetDefaults();
+    }
+    container.data.LoadDefaults(template_set);
+  }
+  if (use_cloud) {
+    if (auto table = CloudTable(cloud_save_data, container.data.key)) {
+      container.data.LoadCloudSaveData(&*table, force);
+    }
+  }
+  container.data.CheckData();
+  container.data.OnLoaded();
+}
+
+void UserDataManager::SetupWorld(UserDataWorldContainer& container, bool reset_data_qa,
+                                 const CloudSaveData* cloud_save_data, bool use_cloud, bool force) {
+  container.data.SetCreationTime(clock_->UtcNow());
+  container.data.Setup();
+  container.data.SetDefaults();
+  const UserDataWorld template_set = container.data;
+  Loader loader = MakeLoader(container.data.key);
+  if (reset_data_qa) loader.Save(template_set, verbose_logging);
+  loader.Load(container.data);
+  if (loader.last_read_failed()) {
+    engine::Log("[" + name() + "] error loading world data");
+    container.data.SetDefaults();
+  }
+  container.data.LoadDefaults(template_set);
+  if (use_cloud) {
+    if (auto table = CloudTable(cloud_save_data, container.data.key)) {
+      container.data.LoadCloudSaveData(&*table, force);
+    }
+  }
+  loader.Save(container.data, verbose_logging);  // every world file is rewritten at start
+}
+
+void UserDataManager::SetupServerSide(bool reset_data_qa, const CloudSaveData* cloud_save_data,
+                                      bool use_cloud, bool force) {
+  engine::Logf("[{0}] SetupUserData (reset: {1})", name(), engine::FormatBool(reset_data_qa));
+  UserDataServerSideContainer& container = *_server_side_container;
+  container.data.SetCreationTime(clock_->UtcNow());
+  if (reset_data_qa) {
+    container.data.SetDefaults();
+  } else {
+    const UserDataServerSide template_set = container.data;
+    _server_side_loader->Load(container.data);
+    if (_server_side_loader->last_read_failed()) {
+      engine::Log("[" + name() + "] error loading data server side");
+      container.data.SetDefaults();
+    }
+    container.data.LoadDefaults(template_set);
+  }
+  if (use_cloud) {
+    if (auto table = CloudTable(cloud_save_data, container.data.key)) {
+      container.data.LoadCloudSaveData(&*table, force);
+    }
+  }
+  GrantPrestigeGemsToWorld("world_1", true);
+  GrantPrestigeGemsToWorld("world_2", true);
+  GrantBoostGems();
+  container.data.CheckData();
+  container.data.OnLoaded();
+}
+
+void UserDataManager::LoadUserDataWorld(bool reset_data_qa) {
+  if (!Ready("LoadUserDataWorld") || clock_ == nullptr) return;
+  curr_user_data_world_key = persistent().strings.Get("curr_user_data_world", "world_1");
+  engine::Logf("[{0}] SetupAndLoadDataWorldLoader reset: {1}", name(),
+               engine::FormatBool(reset_data_qa));
+  UserDataWorldContainer* source = FindWorld(curr_user_data_world_key);
+  if (source == nullptr) {
+    engine::LogWarning("[" + name() + "] No world data set has the key " +
+                       curr_user_data_world_key);
+    return;
+  }
+  UserDataWorldContainer& active = *_curr_data_world_container;
+  active.Replace(source->data);
+  const UserDataWorld template_set = source->data;
+  _data_world_loader = MakeLoader(curr_user_data_world_key);
+  active.data.Setup();
+  if (reset_data_qa) {
+    active.data.SetDefaults();
+  } else {
+    _data_world_loader->Load(active.data);
+    if (BoolTable::IsNull(active.data.bools)) {
+      engine::Log("[" + name() + "] SetupAndLoadDataWorldLoader error loading data world");
+      active.data.SetDefaults();
+    }
+    active.data.LoadDefaults(template_set);
+    active.data.CheckData();
+    engine::Logf("{0} {1}", name(),
+                 engine::FormatGeneral(active.data.doubles.Get("coins_default", 0.0)));
+  }
+  active.data.OnLoaded();
+}
+
+void UserDataManager::GrantPrestigeGemsToWorld(const std::string& world_key,
+                                               bool bypass_world_check) {
+  const std::string entry = world_key + "_prestige_gems_to_grant";
+  const double gems = server_side().doubles.Get(entry, 0.0);
+  if (gems == 0) return;
+  // The active world's state in memory would overwrite the file; its grant waits for a start.
+  if (curr_user_data_world_key == world_key && !bypass_world_check) return;
+  UserDataWorldContainer* container = FindWorld(world_key);
+  if (container == nullptr) {
+    engine::LogWarning("[" + name() + "] No world data set has the key " + world_key);
+    return;
+  }
+  const UserDataWorld template_set = container->data;
+  Loader loader = MakeLoader(world_key);
+  loader.Load(container->data);
+  if (loader.last_read_failed()) {
+    engine::Log("[" + name() + "] error loading world data");
+    container->data.SetDefaults();
+  }
+  container->data.LoadDefaults(template_set);
+  DoubleTable& doubles = container->data.doubles;
+  doubles.Set("gems", doubles.Get("gems", 0.0) + gems);
+  doubles.Set("gems_lifetime", doubles.Get("gems_lifetime", 0.0) + gems);
+  loader.Save(container->data, verbose_logging);
+  server_side().doubles.Set(entry, 0.0);
+}
+
+void UserDataManager::GrantBoostGems() {
+  const double gems = server_side().doubles.Get("boost_gems_to_grant", 0.0);
+  DoubleTable& doubles = persistent().doubles;
+  doubles.Set("premium_gems", doubles.Get("premium_gems", 0.0) + gems);
+  doubles.Set("premium_gems_lifetime", doubles.Get("premium_gems_lifetime", 0.0) + gems);
+  _data_persistent_loader->Save(persistent(), verbose_logging);
+  server_side().doubles.Set("boost_gems_to_grant", 0.0);
+}
+
+void UserDataManager::RefreshCloudSaveData(const CloudSaveData* cloud_save_data) {
+  engine::Logf("[{0}] RefreshCloudSaveData", name());
+  if (!Ready("RefreshCloudSaveData")) return;
+  const auto table = CloudTable(cloud_save_data, server_side().key);
+  if (!table) return;
+  server_side().LoadCloudSaveData(&*table, false);
+  if (server_side().data_download_required.Value()) {
+    GrantPrestigeGemsToWorld("world_1", false);
+    GrantPrestigeGemsToWorld("world_2", false);
+    if (_server_side_data_refreshed != nullptr) _server_side_data_refreshed->Raise(name(), true);
+  }
+}
+
+void UserDataManager::PrestigeUserDataWorld() {
+  if (!Ready("PrestigeUserDataWorld")) return;
+  UserDataWorldContainer* source = FindWorld(curr_user_data_world_key);
+  if (source == nullptr) {
+    engine::LogWarning("[" + name() + "] No world data set has the key " +
+                       curr_user_data_world_key);
+    return;
+  }
+  UserDataWorld& defaults = source->data;
+  defaults.Setup();
+  defaults.Saved_game_objects.SetDefault(true);
+  defaults.ints_prestige.SetDefault(true);
+  defaults.doubles_prestige.SetDefault(true);
+  defaults.strings_prestige.SetDefault(true);
+  UserDataWorld& active = world();
+  active.Saved_game_objects = defaults.Saved_game_objects;
+  active.ints_prestige = defaults.ints_prestige;
+  active.doubles_prestige = defaults.doubles_prestige;
+  active.strings_prestige = defaults.strings_prestige;
+}
+
+template <class Set>
+void UserDataManager::SaveData(Set& data, Loader& loader) {
+  data.UpdateTimeLastSaved(clock_->UtcNow());
+  CloudSaveTable table;
+  data.SaveCloudSaveData(table);  // raises the save version
+  if (_send_cloud_save_data != nullptr) {
+    _send_cloud_save_data->Raise(name(),
+                                 engine::Box::Of(CloudSaveRecord{data.key, CloudTableText(table)}));
+  }
+  loader.Save(data, verbose_logging);
+}
+
+void UserDataManager::Save() {
+  engine::Log("[" + name() + "] Saving");
+  if (!Ready("Save")) return;
+  if (!_data_persistent_loader || !_server_side_loader || !_data_world_loader) {
+    engine::LogWarning("[" + name() + "] Save: nothing is loaded yet; not saving");
+    return;
+  }
+  SaveData(persistent(), *_data_persistent_loader);
+  SaveData(server_side(), *_server_side_loader);
+  SaveUserDataWorld();
+}
+
+void UserDataManager::SaveUserDataWorld() {
+  engine::Log("[" + name() + "] SaveUserDataWorld");
+  if (!Ready("SaveUserDataWorld") || !_data_world_loader) return;
+  SaveData(world(), *_data_world_loader);
+}
+
+}  // namespace User::Data

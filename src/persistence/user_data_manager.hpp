@@ -1,0 +1,111 @@
+#pragma once
+
+// Owns the data sets: loads them at start (optionally merged with their cloud records), switches
+// the active world, resets a world's prestige containers, grants gems the backend operator queued
+// on the server-side set, and saves everything, sending each saved set as a cloud record.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/game_event.hpp"
+#include "engine/asset.hpp"
+#include "engine/callbacks.hpp"
+#include "engine/clock.hpp"
+#include "persistence/loader.hpp"
+#include "persistence/user_data_containers.hpp"
+
+namespace User::Data {
+
+// The backend's user-data records: record key (a set's data key) → the record's value text (the
+// set's cloud table as a JSON object of strings).
+using CloudSaveData = std::map<std::string, std::string>;
+
+// The payload of the cloud-send channel: the set's data key and its cloud table as JSON text.
+using CloudSaveRecord = std::pair<std::string, std::string>;
+
+class UserDataManager : public engine::Asset {
+ public:
+  static constexpr std::string_view kTypeName = "UserDataManager";
+  static constexpr std::string_view _game_key = "velk";  // the prefix of every save file
+
+  bool verbose_logging = false;  // log saved JSON in pieces
+  std::string curr_user_data_world_key = "world_1";
+  std::vector<UserDataWorldContainer*> _data_world_containers;   // one per world
+  UserDataWorldContainer* _curr_data_world_container = nullptr;  // the active world
+  UserDataPersistentContainer* _persistent_container = nullptr;
+  UserDataServerSideContainer* _server_side_container = nullptr;
+  GameEventData* _send_cloud_save_data = nullptr;  // raised with each saved set's record
+  GameEvent* _server_side_data_refreshed = nullptr;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("verbose_logging", &UserDataManager::verbose_logging);
+    t.Field("curr_user_data_world_key", &UserDataManager::curr_user_data_world_key);
+    t.Field("_data_world_containers", &UserDataManager::_data_world_containers);
+    t.Field("_curr_data_world_container", &UserDataManager::_curr_data_world_container);
+    t.Field("_persistent_container", &UserDataManager::_persistent_container);
+    t.Field("_server_side_container", &UserDataManager::_server_side_container);
+    t.Field("_send_cloud_save_data", &UserDataManager::_send_cloud_save_data);
+    t.Field("_server_side_data_refreshed", &UserDataManager::_server_side_data_refreshed);
+  }
+
+  // Where the files go and which clock dates them; set before Load.
+  void Configure(std::filesystem::path data_folder, const engine::Clock& clock);
+
+  void Reset();  // not loaded, nobody waiting
+  // Loads every data set, synchronously. The first, second and fourth arguments are testing
+  // aids: start from defaults (or from `test_data`, plain JSON of a persistent set) and ignore
+  // the cloud records.
+  void Load(bool reset_data_qa = false, const std::optional<std::string>& test_data = {},
+            const CloudSaveData* cloud_save_data = nullptr, bool reset_cloud_save_qa = false,
+            bool force_cloud_download = false);
+  // Makes the world named by the persistent "curr_user_data_world" entry the active one.
+  void LoadUserDataWorld(bool reset_data_qa);
+  void SaveUserDataWorld();
+  void Save();  // persistent, server-side, then the active world
+  // The active world's saved objects and prestige tables back to their designer defaults.
+  void PrestigeUserDataWorld();
+  // Merges a newer server-side record (on resume).
+  void RefreshCloudSaveData(const CloudSaveData* cloud_save_data);
+  void GrantPrestigeGemsToWorld(const std::string& world_key, bool bypass_world_check);
+  void GrantBoostGems();
+
+  bool is_user_data_loaded() const { return _is_user_data_loaded; }
+  engine::CallbackList<>& on_user_loaded() { return _on_user_loaded; }
+
+  UserDataPersistent& persistent() { return _persistent_container->data; }
+  UserDataWorld& world() { return _curr_data_world_container->data; }
+  UserDataServerSide& server_side() { return _server_side_container->data; }
+  Loader* persistent_loader() { return Opt(_data_persistent_loader); }
+  Loader* world_loader() { return Opt(_data_world_loader); }
+  Loader* server_side_loader() { return Opt(_server_side_loader); }
+
+ private:
+  static Loader* Opt(std::optional<Loader>& loader) { return loader ? &*loader : nullptr; }
+  bool Ready(std::string_view what) const;
+  Loader MakeLoader(const std::string& data_type_key) const;
+  void SetupPersistent(bool reset_data_qa, const std::optional<std::string>& test_data,
+                       const CloudSaveData* cloud_save_data, bool use_cloud, bool force);
+  void SetupWorld(UserDataWorldContainer& container, bool reset_data_qa,
+                  const CloudSaveData* cloud_save_data, bool use_cloud, bool force);
+  void SetupServerSide(bool reset_data_qa, const CloudSaveData* cloud_save_data, bool use_cloud,
+                       bool force);
+  // The set's record in `cloud_save_data` as a table, when there is one.
+  std::optional<CloudSaveTable> CloudTable(const CloudSaveData* cloud_save_data,
+                                           const std::string& key) const;
+  UserDataWorldContainer* FindWorld(const std::string& key) const;
+  template <class Set>
+  void SaveData(Set& data, Loader& loader);
+
+  std::optional<Loader> _data_persistent_loader, _data_world_loader, _server_side_loader;
+  bool _is_user_data_loaded = false;
+  engine::CallbackList<> _on_user_loaded;
+  std::filesystem::path data_folder_;
+  const engine::Clock* clock_ = nullptr;
+};
+
+}  // namespace User::Data

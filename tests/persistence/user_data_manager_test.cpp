@@ -1,0 +1,223 @@
+#include "persistence/user_data_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_event.hpp"
+#include "engine/asset.hpp"
+#include "persistence/encryptor_decryptor.hpp"
+#include "persistence/persistence_assets.hpp"
+#include "support/fixtures.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace User::Data;
+
+// One run of the game: fresh assets from the content folder, files in the test's data folder.
+struct GameRun {
+  engine::AssetRegistry registry;
+  UserDataManager* manager = nullptr;
+  // Scene objects listening to this run's channels; switched off before the channels go.
+  std::vector<engine::SceneObject*> listeners;
+
+  ~GameRun() {
+    for (engine::SceneObject* object : listeners) object->SetActive(false);
+  }
+};
+
+class UserDataManagerTest : public testing_support::HostTest {
+ protected:
+  std::unique_ptr<GameRun> Start(const CloudSaveData* cloud = nullptr, bool load = true) {
+    auto run = std::make_unique<GameRun>();
+    run->registry.RegisterType<GameEvent>();
+    run->registry.RegisterType<GameEventData>();
+    RegisterPersistenceAssets(run->registry);
+    run->registry.LoadDirectory(engine::DefaultContentDir() / "persistence");
+    run->registry.Finish();
+    run->manager = &run->registry.Get<UserDataManager>("UserDataManager");
+    run->manager->Configure(data_dir(), host().clock());
+    Hear(*run);
+    if (load) run->manager->Load(false, {}, cloud, false, false);
+    return run;
+  }
+
+  // Records every cloud record the manager sends.
+  void Hear(GameRun& run) {
+    engine::SceneObject& object = host().CreateObject("backend");
+    object.SetActive(false);  // registers with the channel when switched on below
+    GameEventData::CreateComponent(object, run.manager->_send_cloud_save_data,
+                                   [this](const engine::Box& payload) {
+                                     const auto* record = payload.As<CloudSaveRecord>();
+                                     sent_.push_back(record ? *record : CloudSaveRecord{});
+                                   });
+    object.SetActive(true);
+    run.listeners.push_back(&object);
+  }
+
+  fs::path File(const std::string& name) const { return data_dir() / name; }
+  static std::string Plain(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(bytes);
+  }
+  static int Version(const fs::path& path) {
+    return nlohmann::json::parse(Plain(path))["Save_Version"]["Value"].get<int>();
+  }
+
+  std::vector<CloudSaveRecord> sent_;
+};
+
+TEST_F(UserDataManagerTest, FirstStartWritesWorldsAndASaveWritesAndSendsEverySet) {
+  auto run = Start();
+  UserDataManager& manager = *run->manager;
+  EXPECT_TRUE(manager.is_user_data_loaded());
+  EXPECT_TRUE(fs::exists(File("velk_world_1.json")));
+  EXPECT_TRUE(fs::exists(File("velk_world_2_backup.json")));
+  EXPECT_EQ(manager.world().key, "world_1");
+  EXPECT_EQ(manager.world().doubles.Get("coins_default", 0), 500) << "designer defaults";
+  EXPECT_TRUE(manager.world().is_loaded());
+
+  manager.world().doubles.Set("coins", 1234.5);
+  manager.Save();
+  ASSERT_EQ(sent_.size(), 3u);
+  EXPECT_EQ(sent_[0].first, "data_persistent");
+  EXPECT_EQ(sent_[1].first, "data_server_side");
+  EXPECT_EQ(sent_[2].first, "world_1");
+  const auto table = nlohmann::json::parse(sent_[2].second);
+  EXPECT_EQ(
+      table["world_1_doubles"].get<std::string>().find("\"coins\":1234.5") != std::string::npos,
+      true);
+  EXPECT_FALSE(table.contains("world_1_world_positions"));
+  for (const char* name :
+       {"velk_data_persistent", "velk_data_server_side", "velk_world_1", "velk_world_2"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::exists(File(std::string(name) + ".json")));
+    EXPECT_TRUE(fs::exists(File(std::string(name) + "_backup.json")));
+    EXPECT_FALSE(nlohmann::json::accept(Plain(File(std::string(name) + ".json")) + "x"));
+  }
+  EXPECT_EQ(Version(File("velk_world_1.json")), 1);
+}
+
+TEST_F(UserDataManagerTest, ASecondRunResumesAndRaisesEachSavedSetsVersion) {
+  {
+    auto first = Start();
+    first->manager->world().doubles.Set("coins", 77);
+    first->manager->persistent().ints.Set("tutorial_state", 3);
+    first->manager->Save();
+  }
+  auto second = Start();
+  EXPECT_EQ(second->manager->world().doubles.Get("coins", 0), 77);
+  EXPECT_EQ(second->manager->persistent().ints.Get("tutorial_state", 0), 3);
+  second->manager->Save();
+  EXPECT_EQ(Version(File("velk_data_persistent.json")), 2);
+  EXPECT_EQ(Version(File("velk_data_server_side.json")), 2);
+  EXPECT_EQ(Version(File("velk_world_1.json")), 2);
+  EXPECT_EQ(Version(File("velk_world_2.json")), 0) << "inactive worlds are not saved";
+}
+
+TEST_F(UserDataManagerTest, ADamagedMainFileResumesFromItsBackupAndIsKept) {
+  {
+    auto first = Start();
+    first->manager->world().doubles.Set("coins", 55);
+    clock().Advance(std::chrono::hours(25));
+    first->manager->Save();  // the backup is a day old: it is refreshed and holds 55 too
+  }
+  std::ofstream(File("velk_world_1.json"), std::ios::binary | std::ios::trunc) << "{\"bro";
+  auto second = Start();
+  EXPECT_EQ(second->manager->world().doubles.Get("coins", 0), 55);
+  EXPECT_TRUE(fs::exists(File("velk_world_1.json.damaged-20260315T102653Z")));
+  EXPECT_TRUE(log().Contains("is kept as"));
+}
+
+TEST_F(UserDataManagerTest, QueuedGemsReachTheirWorldAtStart) {
+  {
+    auto first = Start();
+    first->manager->server_side().doubles.Set("world_2_prestige_gems_to_grant", 10);
+    first->manager->server_side().doubles.Set("boost_gems_to_grant", 4);
+    first->manager->Save();
+  }
+  auto second = Start();
+  UserDataManager& manager = *second->manager;
+  EXPECT_EQ(manager.server_side().doubles.Get("world_2_prestige_gems_to_grant", -1), 0);
+  EXPECT_EQ(manager.persistent().doubles.Get("premium_gems", 0), 4);
+  const auto world_2 = nlohmann::json::parse(Plain(File("velk_world_2.json")));
+  EXPECT_EQ(world_2["doubles"]["Value"]["gems"], 10.0);
+  EXPECT_EQ(world_2["doubles"]["Value"]["gems_lifetime"], 10.0);
+  EXPECT_EQ(manager.world().doubles.Get("gems", 0), 0) << "world 1 is untouched";
+}
+
+TEST_F(UserDataManagerTest, RefreshedServerDataWaitsForTheNextStartInTheActiveWorld) {
+  {
+    auto first = Start();
+    first->manager->persistent().strings.Set("curr_user_data_world", "world_2");
+    first->manager->Save();
+  }
+  auto run = Start();
+  UserDataManager& manager = *run->manager;
+  ASSERT_EQ(manager.world().key, "world_2");
+  int refreshed = 0;
+  engine::SceneObject& object = host().CreateObject("listener");
+  object.SetActive(false);
+  auto& listener = object.AddComponent<GameEventListener>();
+  listener.Event = manager._server_side_data_refreshed;
+  listener.Response.Add({nullptr, "count"}, [&](bool) { ++refreshed; });
+  object.SetActive(true);
+  run->listeners.push_back(&object);
+
+  const CloudSaveData cloud{
+      {"data_server_side",
+       R"({"data_server_side_Data Download Required":"true","data_server_side_Save Version":"0",)"
+       R"("data_server_side_doubles":"{\"world_2_prestige_gems_to_grant\":10.0}"})"}};
+  manager.RefreshCloudSaveData(&cloud);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(manager.server_side().doubles.Get("world_2_prestige_gems_to_grant", 0), 10);
+  EXPECT_EQ(manager.world().doubles.Get("gems", 0), 0);
+}
+
+TEST_F(UserDataManagerTest, CloudRecordsMergeAtLoadUnderTheVersionRule) {
+  const CloudSaveData cloud{
+      {"world_1", R"({"world_1_Save Version":"7","world_1_doubles":"{\"coins\":4000.0}",)"
+                  R"("world_1_world_positions":"{\"desk\":{\"x\":1.0,\"y\":1.0,\"z\":1.0}}"})"},
+      {"data_persistent", R"({"data_persistent_Save Version":"0",)"
+                          R"("data_persistent_ints":"{\"tutorial_state\":9}"})"}};
+  auto run = Start(&cloud);
+  EXPECT_EQ(run->manager->world().doubles.Get("coins", 0), 4000);
+  EXPECT_TRUE(run->manager->world().world_positions.Value().empty());
+  EXPECT_EQ(run->manager->world().Save_Version.Value(), 7);
+  EXPECT_EQ(run->manager->persistent().ints.Get("tutorial_state", -1), 0)
+      << "the persistent set takes only a newer cloud copy";
+}
+
+TEST_F(UserDataManagerTest, PrestigeResetsOnlyThePrestigeContainers) {
+  auto run = Start();
+  UserDataWorld& world = run->manager->world();
+  world.doubles_prestige.Set("tier", 3);
+  world.ints_prestige.Set("furthest_wave_reached", 12);
+  world.Saved_game_objects.Set("desks", {SavedSceneObject("desk", {1, 2, 3})});
+  world.doubles.Set("coins", 99);
+  run->manager->PrestigeUserDataWorld();
+  EXPECT_EQ(world.doubles_prestige.Value(), world.doubles_prestige.default_keys());
+  EXPECT_EQ(world.ints_prestige.Value(),
+            (std::map<std::string, std::int32_t>{{"furthest_wave_reached", 0}}));
+  EXPECT_TRUE(world.Saved_game_objects.Value().empty());
+  EXPECT_EQ(world.doubles.Get("coins", 0), 99);
+}
+
+TEST_F(UserDataManagerTest, WorldWaitersRunAtLoadAndAfterEveryWorldSwitch) {
+  auto run = Start(nullptr, false);
+  UserDataManager& manager = *run->manager;
+  std::vector<std::string> seen;
+  manager.world().IsLoaded({nullptr, "seen"}, [&] { seen.push_back(manager.world().key); });
+  manager.Load(false, {}, nullptr, false, false);
+  manager.persistent().strings.Set("curr_user_data_world", "world_2");
+  manager.LoadUserDataWorld(false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"world_1", "world_2"}));
+}
+
+}  // namespace
