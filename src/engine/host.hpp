@@ -130,6 +130,9 @@ class Host {
   void NotifyQuit();
   bool quitting() const { return quitting_; }
   void RequestQuit() { quit_requested_ = true; }
+  // Whether the screen may dim and sleep while the game runs; the front end applies it.
+  void SetScreenSleepAllowed(bool allowed) { screen_sleep_allowed_ = allowed; }
+  bool screen_sleep_allowed() const { return screen_sleep_allowed_; }
   bool quit_requested() const { return quit_requested_; }
 
   std::size_t routine_count() const;
@@ -188,6 +191,7 @@ class Host {
   int resuming_ = 0;  // routines being resumed right now (nested starts count)
   bool quitting_ = false;
   bool quit_requested_ = false;
+  bool screen_sleep_allowed_ = true;
 
   struct PendingSceneOperation {
     std::string scene;

@@ -1,6 +1,8 @@
 #include "engine/platform.hpp"
 
 #include <cstdlib>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -47,6 +49,36 @@ fs::path DataFolder(const fs::path& override_folder) {
   if (!MakeFolder(fallback, error))
     throw std::runtime_error("cannot create the data folder " + fallback.string());
   return fallback;
+}
+
+namespace {
+
+std::string NewDeviceId() {
+  std::random_device device;
+  std::uniform_int_distribution<int> hex(0, 15);
+  std::string id(32, '0');
+  for (char& c : id) c = "0123456789abcdef"[hex(device)];
+  return id;
+}
+
+bool IsDeviceId(const std::string& text) {
+  return text.size() == 32 &&
+         text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+}  // namespace
+
+std::string DeviceId(const std::filesystem::path& data_folder) {
+  const std::filesystem::path file = data_folder / "device_id";
+  std::string id;
+  if (std::ifstream in(file); in && std::getline(in, id) && IsDeviceId(id)) return id;
+  if (std::filesystem::exists(file))
+    LogWarning("[Platform] " + file.string() + " does not hold a device identifier; making a new one");
+  id = NewDeviceId();
+  std::ofstream out(file, std::ios::trunc);
+  out << id << '\n';
+  if (!out.flush()) LogWarning("[Platform] cannot keep the device identifier in " + file.string());
+  return id;
 }
 
 }  // namespace engine
