@@ -13,6 +13,7 @@
 #include "engine/platform.hpp"
 #include "game/game.hpp"
 #include "headless.hpp"
+#include "log_file.hpp"
 #include "quit_signal.hpp"
 #include "window.hpp"
 
@@ -33,6 +34,7 @@ struct Flags {
   std::string screenshot;
   std::optional<std::int64_t> bench_render;
   float ui_scale = 1.0f;
+  bool verbose = false;
 };
 
 CLI::Validator UiScales() {
@@ -67,6 +69,8 @@ void DefineFlags(CLI::App& app, Flags& flags) {
                  "~/.local/share/studio)");
   app.add_option("--cloud", flags.cloud, "Address of the cloud-save service (default: none)");
   app.add_flag("--autoplay", flags.autoplay, "Let the automatic player play the game");
+  app.add_flag("--verbose", flags.verbose,
+               "Print the whole log on stderr (it always goes to studio.log in the data folder)");
   auto* screenshot = app.add_option("--screenshot", flags.screenshot,
                                     "Render --frames frames (default 10) of the window into this "
                                     "PNG file and exit; works without a display")
@@ -103,6 +107,7 @@ int RunHeadlessGame(const Flags& flags, bool autoplay, std::int64_t frames_or_ze
 }
 
 int Run(const Flags& flags) {
+  studio::LogToFile(engine::DataFolder(flags.data_dir) / "studio.log", flags.verbose);
   if (flags.headless)
     return RunHeadlessGame(flags, flags.autoplay, flags.frames.value_or(0),
                            flags.days.value_or(kFallbackDays));

@@ -1,5 +1,7 @@
 #include "calendar/date_time_data.hpp"
 
+#include <fmt/format.h>
+
 #include "core/string_extensions.hpp"
 #include "persistence/json_forms.hpp"
 
@@ -22,6 +24,89 @@ DateTimeData::DateTimeData(std::int32_t date, std::int32_t month, std::int32_t y
   _season = static_cast<std::int32_t>(DetermineSeason(month));
   _total_number_days = date + _season * 28 + year * 112 - 112;
   _total_number_weeks = _total_number_days / 7 + 1;
+}
+
+const char* DayName(Days day) {
+  static constexpr const char* kNames[] = {"NULL", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  const auto index = static_cast<std::size_t>(day);
+  return index < std::size(kNames) ? kNames[index] : "NULL";
+}
+
+const char* SeasonName(Season season) {
+  static constexpr const char* kNames[] = {"NULL", "Spring", "Summer", "Fall", "Winter"};
+  const auto index = static_cast<std::size_t>(season);
+  return index < std::size(kNames) ? kNames[index] : "NULL";
+}
+
+void DateTimeData::AdvanceMinutes(std::int32_t minutes_to_advance_by) {
+  const std::int32_t minutes = _minutes + minutes_to_advance_by;
+  if (minutes < 60) {
+    _minutes = minutes;
+    return;
+  }
+  _minutes = minutes % 60;
+  for (std::int32_t hours = minutes / 60; hours > 0; --hours) AdvanceHour();
+}
+
+void DateTimeData::AdvanceDays(std::int32_t days_to_advance_by) {
+  for (std::int32_t days = 0; days < days_to_advance_by; ++days) AdvanceDay();
+}
+
+void DateTimeData::AdvanceHour() {
+  if (_hour >= 23) {
+    _hour = 0;
+    AdvanceDay();
+  } else {
+    ++_hour;
+  }
+}
+
+void DateTimeData::AdvanceDay() {
+  if (++_day > static_cast<std::int32_t>(Days::Sun)) {
+    _day = static_cast<std::int32_t>(Days::Mon);
+    ++_total_number_weeks;
+  }
+  if (++_date >= 29) {
+    AdvanceMonth();
+    _date = 1;
+  }
+  ++_total_number_days;
+}
+
+void DateTimeData::AdvanceMonth() {
+  if (_month >= static_cast<std::int32_t>(Month::December)) {
+    _month = static_cast<std::int32_t>(Month::January);
+    AdvanceYear();
+  } else {
+    ++_month;
+  }
+  _season = static_cast<std::int32_t>(DetermineSeason(_month));
+}
+
+void DateTimeData::AdvanceYear() {
+  _date = 1;
+  ++_year;
+}
+
+bool DateTimeData::IsNight() const { return _hour >= 19 || (_hour >= 0 && _hour <= 5); }
+bool DateTimeData::IsMorning() const { return _hour >= 6 && _hour <= 12; }
+bool DateTimeData::IsAfternoon() const { return _hour >= 13 && _hour <= 17; }
+bool DateTimeData::IsWeekend() const { return day() == Days::Sat || day() == Days::Sun; }
+
+std::string DateTimeData::TimeToString() const {
+  const std::int32_t shown = _hour >= 13 ? _hour - 12 : (_hour == 0 ? 12 : _hour);
+  return fmt::format("{:02}:{:02} {}", shown, _minutes, _hour < 12 ? "AM" : "PM");
+}
+
+std::string DateTimeData::DateToString() const {
+  return fmt::format("{0} {1} {2:02}", DayName(day()), _date, _year);
+}
+
+std::string DateTimeData::ToString() const {
+  return "Date: " + DateToString() + " Season: " + SeasonName(season()) +
+         " Time: " + TimeToString() + " " +
+         fmt::format("\nTotal Days: {0} | Total Weeks: {1}", _total_number_days,
+                     _total_number_weeks);
 }
 
 std::int32_t DateTimeData::current_week_in_month() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 
 enum class Days : std::int32_t { NULL_ = 0, Mon = 1, Tue, Wed, Thu, Fri, Sat, Sun };
 enum class Season : std::int32_t { NULL_ = 0, Spring = 1, Summer, Fall, Winter };
@@ -28,6 +29,9 @@ enum class Month : std::int32_t {
 // August summer, September to November fall. A month outside 1 to 12 throws an argument error
 // naming "month".
 Season DetermineSeason(std::int32_t month);
+
+const char* DayName(Days day);        // "Mon" … "Sun"
+const char* SeasonName(Season season);  // "Spring" … "Winter"
 
 class DateTimeData {
  public:
@@ -55,6 +59,25 @@ class DateTimeData {
   std::int32_t total_number_weeks() const { return _total_number_weeks; }
   std::int32_t current_week_in_month() const;  // 1 to 4
   std::int32_t current_week_in_year() const;   // 1 to 48
+
+  // Moves the date forward; each hour past 23 starts a new day, each day past the 28th a new
+  // month, each month past December a new year.
+  void AdvanceMinutes(std::int32_t minutes_to_advance_by);
+  void AdvanceDays(std::int32_t days_to_advance_by);
+  void AdvanceHour();
+  void AdvanceDay();
+  void AdvanceMonth();
+  void AdvanceYear();  // the 1st of the next year
+
+  bool IsNight() const;      // 19:00 to 05:59
+  bool IsMorning() const;    // 06:00 to 12:59
+  bool IsAfternoon() const;  // 13:00 to 17:59
+  bool IsWeekend() const;
+  bool IsParticularDay(Days day) const { return this->day() == day; }
+
+  std::string TimeToString() const;  // 12-hour clock: "12:05 AM", "01:30 PM"
+  std::string DateToString() const;  // "Mon 1 04"
+  std::string ToString() const;
 
   friend bool operator==(const DateTimeData&, const DateTimeData&) = default;
 };

@@ -439,13 +439,17 @@ bool Host::IsRoutineRunning(RoutineHandle handle) const {
 
 // --- The frame -------------------------------------------------------------------------------
 
-void Host::Step(float dt) {
+void Host::RunPostedTasks() {
   std::vector<std::function<void()>> tasks;
   {
     std::lock_guard lock(posted_mutex_);
     tasks.swap(posted_);
   }
   for (auto& task : tasks) task();
+}
+
+void Host::Step(float dt) {
+  RunPostedTasks();
   RunSceneOperation();
 
   stepping_ = true;

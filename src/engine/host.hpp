@@ -124,6 +124,9 @@ class Host {
 
   // Runs `task` on the main thread at the start of the next frame; safe from any thread.
   void Post(std::function<void()> task);
+  // Runs the tasks posted so far, outside a frame; Step does it first thing. For waiting on
+  // answers from other threads when no more frames will come (after quitting).
+  void RunPostedTasks();
 
   // Application events: reach every enabled component.
   void NotifyPause(bool paused);

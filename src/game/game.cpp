@@ -2,9 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/format.hpp"
+#include "engine/platform.hpp"
+#include "game/content.hpp"
+#include "services/http_cloud_backend.hpp"
 
 namespace game {
 namespace {
@@ -15,17 +20,37 @@ engine::HostOptions MakeHostOptions(std::uint64_t seed) {
   return options;
 }
 
+std::unique_ptr<engine::AssetRegistry> MakeContent(const std::filesystem::path& folder) {
+  auto assets = std::make_unique<engine::AssetRegistry>();
+  LoadContent(*assets, folder.empty() ? engine::DefaultContentDir() : folder);
+  return assets;
+}
+
+// How long the last uploads may take after quitting before the game gives up on them.
+constexpr auto kUploadGrace = std::chrono::seconds(5);
+
 }  // namespace
 
 Game::Game(GameOptions options)
-    : options_(std::move(options)), host_(MakeHostOptions(options_.seed)) {
+    : options_(std::move(options)),
+      assets_(MakeContent(options_.content_folder)),
+      host_(MakeHostOptions(options_.seed)) {
   if (!(options_.step > 0.0f)) options_.step = 1.0f / 60.0f;
-  scene_ = BuildOfficeScene(host_);
+  const std::filesystem::path data_folder = engine::DataFolder(options_.data_folder);
+  assets_->Get<User::Data::UserDataManager>("UserDataManager").Configure(data_folder, host_.clock());
+  if (!options_.cloud_url.empty()) {
+    backend_ = std::make_unique<services::HttpCloudBackend>(host_, options_.cloud_url);
+  }
+  scene_ = BuildOfficeScene(host_, *assets_);
+  app_ = BuildAppScene(host_, *assets_, backend_.get(), engine::DeviceId(data_folder));
   if (options_.autoplay) auto_player_ = std::make_unique<AutoPlayer>(host_, scene_);
   LayoutUi();
 }
 
-Game::~Game() { Quit(); }
+Game::~Game() {
+  Quit();
+  backend_.reset();  // before the host it posts to
+}
 
 void Game::SetScreen(glm::vec2 size_pixels, float ui_scale) {
   options_.screen_size = glm::max(size_pixels, glm::vec2(1.0f));
@@ -66,22 +91,35 @@ void Game::Quit() {
   if (quit_done_) return;
   quit_done_ = true;
   host_.NotifyQuit();
+  const auto deadline = std::chrono::steady_clock::now() + kUploadGrace;
+  while (backend_ && backend_->HasPendingRequests() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    host_.RunPostedTasks();
+  }
 }
 
 std::int64_t Game::FramesForDays(double days) const {
-  return static_cast<std::int64_t>(std::ceil(days * OfficeStatus::kSecondsPerDay / options_.step));
+  const TimeManager& calendar = *app_.calendar;
+  const double ticks_per_day = 24.0 * 60.0 / std::max(calendar._tick_minutes_increase, 1);
+  return static_cast<std::int64_t>(
+      std::ceil(days * ticks_per_day * calendar.FramesPerTick(options_.step)));
 }
 
 std::string Game::Summary() const {
   const OfficeStatus& status = *scene_.status;
-  std::string text =
-      fmt::format("{} frames, {} in-game days: it is now Day {} and the studio has $ {}.",
-                  host_.time().frame_count, engine::FormatF1(days_elapsed()), status.day(),
-                  engine::FormatN0(status.money));
+  const DateTimeData now = TimeManager::GetDateTimeData();
+  std::string text = fmt::format("{} frames: it is now {}, {}, and the studio has $ {}.",
+                                 host_.time().frame_count, now.DateToString(), now.TimeToString(),
+                                 engine::FormatN0(status.money));
   text += fmt::format("\nWork done: {} times", status.work_done());
   if (auto_player_)
     text += fmt::format(" (the automatic player tapped \"Work\" {} times)", auto_player_->taps());
   text += ".";
+  const User::Data::UserDataManager& data = *app_.data_manager;
+  if (data.is_user_data_loaded()) {
+    text += fmt::format("\nSaved in {} (world save version {}).", data.data_folder().string(),
+                        app_.data_manager->world().Save_Version.Value());
+  }
   return text;
 }
 

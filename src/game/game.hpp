@@ -5,26 +5,31 @@
 #include <glm/glm.hpp>
 #include <string>
 
+#include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "engine/input.hpp"
 #include "engine/tween.hpp"
+#include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
 #include "game/office_scene.hpp"
+#include "services/cloud_backend.hpp"
 
 namespace game {
 
 struct GameOptions {
   std::uint64_t seed = 0;
   float step = 1.0f / 60.0f;  // seconds per frame for Step()
-  std::filesystem::path data_folder;
-  std::string cloud_url;  // empty: play offline
+  std::filesystem::path data_folder;  // empty: the player's data folder
+  std::string cloud_url;              // empty: play offline
+  std::filesystem::path content_folder;  // empty: the game's own content
   bool autoplay = false;
   glm::vec2 screen_size{540.0f, 960.0f};  // pixels
   float ui_scale = 1.0f;
 };
 
-// The whole game without its front end: the host with its systems, the player's input and the
-// office scene. The window and the headless runner both drive it.
+// The whole game without its front end: the content, the host with its systems, the cloud
+// client, the player's input and the office scene. The window and the headless runner both
+// drive it. The game loads the player's data in its first frame and saves when it quits.
 class Game {
  public:
   explicit Game(GameOptions options);
@@ -36,6 +41,8 @@ class Game {
   engine::Input& input() { return input_; }
   engine::Tweens& tweens() { return host_.tweens(); }
   const OfficeScene& scene() const { return scene_; }
+  const AppScene& app() const { return app_; }
+  const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
 
@@ -51,22 +58,25 @@ class Game {
   void Step() { Step(options_.step); }
   void Step(float dt);
 
-  // The application is closing: every component hears it once.
+  // The application is closing: every component hears it once (and the game saves); then the
+  // uploads of that save get a few seconds to reach the cloud service.
   void Quit();
   bool quit_done() const { return quit_done_; }
   bool quit_requested() const { return host_.quit_requested(); }
 
-  double days_elapsed() const { return host_.time().time / OfficeStatus::kSecondsPerDay; }
-  // Frames of the fixed step that make up `days` in-game days (at time scale 1).
+  // Frames of the fixed step that make up `days` in-game days of the calendar (at time scale 1).
   std::int64_t FramesForDays(double days) const;
   // A few lines about the run so far, for the end of a headless run.
   std::string Summary() const;
 
  private:
   GameOptions options_;
+  std::unique_ptr<engine::AssetRegistry> assets_;  // outlives every scene object
   engine::Host host_;
+  std::unique_ptr<services::CloudBackend> backend_;
   engine::Input input_;
   OfficeScene scene_;
+  AppScene app_;
   std::unique_ptr<AutoPlayer> auto_player_;
   bool quit_done_ = false;
 };

@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include "calendar/time_manager.hpp"
+#include "game/content.hpp"
+
 namespace game {
 namespace {
 
@@ -105,21 +108,56 @@ void BuildCameraAndLight(OfficeScene& scene, engine::Host& host) {
   spot.intensity = 0.5f;
 }
 
-void BuildUi(OfficeScene& scene, engine::Host& host) {
+void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry& assets) {
+  const auto& settings = assets.Get<SceneSettings>("OfficeSceneSettings");
   namespace ui = engine::ui;
   scene.canvas = &ui::CreateCanvas(host, "Canvas");
   SceneObject& canvas = scene.canvas->object();
   auto& status = canvas.AddComponent<OfficeStatus>();
   scene.status = &status;
 
-  // The top panel: the day on the left, the money on the right, the day's progress below.
+  // The top panel: the calendar on the left (date, month, year, week, time and a light for
+  // each weekday), the money on the right, the day's progress below.
   SceneObject& top =
-      ui::CreateImage(canvas, "Top Panel", "", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96}},
+      ui::CreateImage(canvas, "Top Panel", "", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 112}},
                       {0.13f, 0.15f, 0.20f, 1.0f})
           .object();
-  scene.date_text =
-      &ui::CreateText(top, "Date", "", {{0, 0}, {0.5f, 1}, {0, 0.5f}, {24, 6}, {-24, 0}}, 34);
-  scene.date_text->alignment = ui::TextAlign::kLeft;
+  SceneObject& clock_object = top.CreateChild("Clock");
+  clock_object.SetActive(false);  // wakes once its texts are in place
+  ui::Text* clock_texts[4] = {};
+  const char* captions[4] = {"Day", "Month", "Year", "Week"};
+  for (int i = 0; i < 4; ++i) {
+    const float x = 20.0f + 62.0f * static_cast<float>(i);
+    ui::CreateText(top, std::string(captions[i]) + " Caption", captions[i],
+                   {{0, 1}, {0, 1}, {0, 1}, {x, -8}, {58, 18}}, 15)
+        .color = {0.7f, 0.72f, 0.8f, 1};
+    clock_texts[i] = &ui::CreateText(top, captions[i], "",
+                                     {{0, 1}, {0, 1}, {0, 1}, {x, -26}, {58, 40}}, 34);
+  }
+  scene.date_text = clock_texts[0];
+  scene.time_text =
+      &ui::CreateText(top, "Time", "", {{0, 1}, {0, 1}, {0, 1}, {270, -26}, {120, 40}}, 26);
+  auto& clock = clock_object.AddComponent<ClockManager>();
+  clock._date_text = clock_texts[0];
+  clock._month_text = clock_texts[1];
+  clock._year_text = clock_texts[2];
+  clock._week_text = clock_texts[3];
+  clock._time_text = scene.time_text;
+  const char* weekdays = "MTWTFSS";
+  for (int i = 0; i < 7; ++i) {
+    const glm::vec2 at{20.0f + 30.0f * static_cast<float>(i), -74};
+    auto& light = ui::CreateImage(top, std::string("Weekday ") + std::to_string(i + 1), "",
+                                  {{0, 1}, {0, 1}, {0, 1}, at, {26, 16}}, clock._off_day_color);
+    ui::CreateText(light.object(), "Letter", std::string(1, weekdays[i]),
+                   {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, 12)
+        .color = {0.1f, 0.1f, 0.12f, 1};
+    clock._day_of_week_indicators.push_back(&light);
+  }
+  settings.Apply(clock, "Clock/ClockManager", assets);
+  for (ui::Image* light : clock._day_of_week_indicators) light->color = clock._off_day_color;
+  clock_object.SetActive(true);
+  scene.clock = &clock;
+
   scene.money_text =
       &ui::CreateText(top, "Money", "", {{0.5f, 0}, {1, 1}, {1, 0.5f}, {-24, 6}, {-24, 0}}, 34);
   scene.money_text->alignment = ui::TextAlign::kRight;
@@ -132,7 +170,6 @@ void BuildUi(OfficeScene& scene, engine::Host& host) {
 
   auto& panel = canvas.AddComponent<TopPanel>();
   panel.status = &status;
-  panel.date_text = scene.date_text;
   panel.money_text = scene.money_text;
   panel.day_bar = &day_bar;
   panel.Refresh();
@@ -171,12 +208,12 @@ void BuildUi(OfficeScene& scene, engine::Host& host) {
 
 }  // namespace
 
-OfficeScene BuildOfficeScene(engine::Host& host) {
+OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets) {
   OfficeScene scene;
   scene.office = &host.CreateObject("Office");
   BuildRoom(scene, *scene.office);
   BuildCameraAndLight(scene, host);
-  BuildUi(scene, host);
+  BuildUi(scene, host, assets);
   return scene;
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "calendar/time_manager.hpp"
+#include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
@@ -20,7 +22,9 @@ struct OfficeScene {
   engine::ui::Canvas* canvas = nullptr;
   OfficeStatus* status = nullptr;
   TopPanel* top_panel = nullptr;
-  engine::ui::Text* date_text = nullptr;
+  ClockManager* clock = nullptr;
+  engine::ui::Text* date_text = nullptr;  // the day of the month
+  engine::ui::Text* time_text = nullptr;
   engine::ui::Text* money_text = nullptr;
   engine::ui::Button* work_button = nullptr;
   engine::ui::Slider* lights_slider = nullptr;
@@ -29,7 +33,8 @@ struct OfficeScene {
 
 // The first scene, in the host's active scene: an office floor with rows of desks and chairs,
 // a few staff, walls, a camera looking down over the floor, the lighting, and a canvas (540×960
-// reference) with the top panel (day and money) and a bottom bar with the studio's controls.
-OfficeScene BuildOfficeScene(engine::Host& host);
+// reference) with the top panel (the calendar and the money) and a bottom bar with the studio's
+// controls. Component values come from the "OfficeSceneSettings" content.
+OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets);
 
 }  // namespace game

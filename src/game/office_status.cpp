@@ -1,23 +1,14 @@
 #include "game/office_status.hpp"
 
-#include <cmath>
-
+#include "calendar/time_manager.hpp"
 #include "engine/format.hpp"
 #include "engine/host.hpp"
 
 namespace game {
 
-double OfficeStatus::day_fraction() const {
-  return std::fmod(elapsed_, kSecondsPerDay) / kSecondsPerDay;
-}
-
 void OfficeStatus::DoWork() {
   money += pay_per_work;
   ++work_done_;
-}
-
-void OfficeStatus::Update() {
-  elapsed_ += host().time().delta_time;
 }
 
 void TopPanel::LateUpdate() {
@@ -26,9 +17,11 @@ void TopPanel::LateUpdate() {
 
 void TopPanel::Refresh() {
   if (status == nullptr) return;
-  if (date_text != nullptr) date_text->text = "<b>Day " + std::to_string(status->day()) + "</b>";
   if (money_text != nullptr) money_text->text = "<b>$ " + engine::FormatN0(status->money) + "</b>";
-  if (day_bar != nullptr) day_bar->fill_amount = static_cast<float>(status->day_fraction());
+  if (day_bar != nullptr) {
+    const DateTimeData now = TimeManager::GetDateTimeData();
+    day_bar->fill_amount = static_cast<float>(now._hour * 60 + now._minutes) / (24.0f * 60.0f);
+  }
 }
 
 }  // namespace game

@@ -67,6 +67,8 @@ class UserDataTemplate {
   // Runs the action now when the set is loaded (and returns true); otherwise keeps it for
   // OnLoaded, which also runs it again after every world switch.
   bool IsLoaded(engine::CallbackId id, std::function<void()> action_on_loaded);
+  // Forgets a waiting action (its owner is going away).
+  void StopWaiting(const engine::CallbackId& id) { _on_loaded.Remove(id); }
   bool is_loaded() const { return _is_loaded; }
   void UpdateTimeLastSaved(engine::DateTime now);
   void LoadDefaults(const UserDataTemplate& from);

@@ -79,6 +79,8 @@ class UserDataManager : public engine::Asset {
 
   UserDataPersistent& persistent() { return _persistent_container->data; }
   UserDataWorld& world() { return _curr_data_world_container->data; }
+  const UserDataWorld& world() const { return _curr_data_world_container->data; }
+  const std::filesystem::path& data_folder() const { return data_folder_; }
   UserDataServerSide& server_side() { return _server_side_container->data; }
   Loader* persistent_loader() { return Opt(_data_persistent_loader); }
   Loader* world_loader() { return Opt(_data_world_loader); }

@@ -81,6 +81,8 @@ class CloudBackend {
 
   // True once a login has succeeded (its answer has been delivered).
   virtual bool IsLoggedIn() const = 0;
+  // True while some request has not had its answer delivered yet.
+  virtual bool HasPendingRequests() const = 0;
 };
 
 }  // namespace services

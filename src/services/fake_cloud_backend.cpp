@@ -25,7 +25,9 @@ std::vector<RequestKind> FakeCloudBackend::JournalKinds() const {
 }
 
 void FakeCloudBackend::Deliver(std::function<void()> answer) {
-  host_.Post([alive = alive_, answer = std::move(answer)] {
+  ++*undelivered_;
+  host_.Post([alive = alive_, undelivered = undelivered_, answer = std::move(answer)] {
+    --*undelivered;
     if (*alive) answer();
   });
 }

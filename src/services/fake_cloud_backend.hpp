@@ -41,6 +41,7 @@ class FakeCloudBackend : public CloudBackend {
   void GetPlayerStatistics(StatisticsCallback on_ok, ErrorCallback on_error) override;
   void UnlinkSocialAccount(DoneCallback on_ok, ErrorCallback on_error) override;
   bool IsLoggedIn() const override { return logged_in_; }
+  bool HasPendingRequests() const override { return *undelivered_ > 0; }
 
   // Makes every later request of `kind` fail (with status 503) until switched back.
   void SetFailing(RequestKind kind, bool failing);
@@ -70,6 +71,7 @@ class FakeCloudBackend : public CloudBackend {
 
   engine::Host& host_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<int> undelivered_ = std::make_shared<int>(0);
   std::set<RequestKind> failing_;
   bool answer_without_data_table_ = false;
   bool logged_in_ = false;

@@ -44,6 +44,7 @@ class HttpCloudBackend : public CloudBackend {
   void GetPlayerStatistics(StatisticsCallback on_ok, ErrorCallback on_error) override;
   void UnlinkSocialAccount(DoneCallback on_ok, ErrorCallback on_error) override;
   bool IsLoggedIn() const override { return !session_token_.empty(); }
+  bool HasPendingRequests() const override { return !waiting_.empty(); }
 
  private:
   // A successful answer: nothing (writes, unlinking) or one of the results.

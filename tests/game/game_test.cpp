@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui.hpp"
+#include "support/fixtures.hpp"
 
 namespace {
 
@@ -14,8 +15,19 @@ class QuitListener : public engine::Component {
   void OnApplicationQuit() override { ++*quits; }
 };
 
-TEST(Game, BuildsTheOfficeWithItsPanel) {
-  game::Game game({});
+// Games that keep their saves in a folder of their own.
+class GameTest : public ::testing::Test {
+ protected:
+  game::GameOptions Options() {
+    game::GameOptions options;
+    options.data_folder = folder.path();
+    return options;
+  }
+  testing_support::TempDir folder;
+};
+
+TEST_F(GameTest, BuildsTheOfficeWithItsPanel) {
+  game::Game game(Options());
   const game::OfficeScene& scene = game.scene();
   ASSERT_NE(scene.camera, nullptr);
   ASSERT_NE(scene.lighting, nullptr);
@@ -23,15 +35,17 @@ TEST(Game, BuildsTheOfficeWithItsPanel) {
   EXPECT_FALSE(scene.staff.empty());
   ASSERT_NE(scene.date_text, nullptr);
   ASSERT_NE(scene.money_text, nullptr);
-  EXPECT_EQ(ui::StripRichText(scene.date_text->text), "Day 1");
+  game.Step();
+  EXPECT_EQ(scene.date_text->text, "1");
+  EXPECT_EQ(scene.time_text->text, "09:00 AM");
   EXPECT_EQ(ui::StripRichText(scene.money_text->text), "$ 0");
   // The camera looks down at the floor from above it.
   EXPECT_GT(scene.camera->object().position().y, 0);
   EXPECT_LT(scene.camera->Forward().y, 0);
 }
 
-TEST(Game, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
-  game::GameOptions options;
+TEST_F(GameTest, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
+  game::GameOptions options = Options();
   options.step = 0.5f;
   game::Game game(options);
   const game::OfficeScene& scene = game.scene();
@@ -39,13 +53,13 @@ TEST(Game, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
   const auto* rect = scene.work_button->object().GetComponent<ui::RectTransform>();
   ASSERT_TRUE(ui::Tap(game.host(), rect->rect.center() * scene.canvas->scale_factor));
   for (std::int64_t i = 0; i < game.FramesForDays(1); ++i) game.Step();
-  EXPECT_EQ(scene.status->day(), 2);
-  EXPECT_EQ(ui::StripRichText(scene.date_text->text), "Day 2");
+  EXPECT_EQ(scene.date_text->text, "2");
+  EXPECT_EQ(scene.time_text->text, "09:00 AM");
   EXPECT_EQ(ui::StripRichText(scene.money_text->text), "$ 25");
 }
 
-TEST(Game, AutomaticPlayerTapsThroughTheUserInterface) {
-  game::GameOptions options;
+TEST_F(GameTest, AutomaticPlayerTapsThroughTheUserInterface) {
+  game::GameOptions options = Options();
   options.autoplay = true;
   options.ui_scale = 1.5f;  // the taps follow the laid-out widgets wherever they are
   game::Game game(options);
@@ -56,8 +70,8 @@ TEST(Game, AutomaticPlayerTapsThroughTheUserInterface) {
   EXPECT_NE(game.Summary().find("1800 frames"), std::string::npos) << game.Summary();
 }
 
-TEST(Game, UiScaleEnlargesTheCanvasAndFollowsTheScreen) {
-  game::Game game({});
+TEST_F(GameTest, UiScaleEnlargesTheCanvasAndFollowsTheScreen) {
+  game::Game game(Options());
   const ui::Canvas& canvas = *game.scene().canvas;
   EXPECT_FLOAT_EQ(canvas.scale_factor, 1.0f);
   game.SetScreen({1080, 1920}, 1.0f);
@@ -68,10 +82,10 @@ TEST(Game, UiScaleEnlargesTheCanvasAndFollowsTheScreen) {
   EXPECT_EQ(canvas.reference_size, glm::vec2(540, 960));  // the designer's value is kept
 }
 
-TEST(Game, QuitReachesEveryComponentOnce) {
+TEST_F(GameTest, QuitReachesEveryComponentOnce) {
   int quits = 0;
   {
-    game::Game game({});
+    game::Game game(Options());
     game.host().CreateObject("Listener").AddComponent<QuitListener>().quits = &quits;
     game.Step();
     game.Quit();

@@ -1,0 +1,46 @@
+#include "game/content.hpp"
+
+#include "calendar/time_keeper.hpp"
+#include "core/app_manager.hpp"
+#include "core/data_trigger.hpp"
+#include "core/game_event.hpp"
+#include "core/scene_loader.hpp"
+#include "core/shared.hpp"
+#include "persistence/backend_manager.hpp"
+#include "persistence/persistence_assets.hpp"
+
+namespace game {
+
+void RegisterAssetTypes(engine::AssetRegistry& registry) {
+  using namespace Utilities::Generic;
+  registry.RegisterType<GameEvent>();
+  registry.RegisterType<GameEventData>();
+  registry.RegisterType<GameEventString>();
+  registry.RegisterType<DataTriggerIntIntPair>();
+  registry.RegisterType<SharedBool>();
+  registry.RegisterType<SharedDouble>();
+  registry.RegisterType<SharedFloat>();
+  registry.RegisterType<SharedInt>();
+  registry.RegisterType<SharedVector3>();
+  registry.RegisterType<SharedString>();
+  registry.RegisterType<SharedStringAdvanced>();
+  registry.RegisterType<SharedFloatList>();
+  registry.RegisterType<SharedIntList>();
+  registry.RegisterType<SharedStringList>();
+  registry.RegisterType<SharedSpriteList>();
+  registry.RegisterType<SceneData>();
+  registry.RegisterType<SceneGroup>();
+  registry.RegisterType<ExternalData>();
+  registry.RegisterType<SharedPlayerStatisticResult>();
+  registry.RegisterType<TimeData>();
+  registry.RegisterType<SceneSettings>();
+  User::Data::RegisterPersistenceAssets(registry);
+}
+
+void LoadContent(engine::AssetRegistry& registry, const std::filesystem::path& folder) {
+  RegisterAssetTypes(registry);
+  registry.LoadDirectory(folder);
+  registry.Finish();
+}
+
+}  // namespace game
