@@ -12,11 +12,12 @@ void BM_CalendarTick(benchmark::State& state) {
   auto& manager = host.CreateObject("TimeManager").AddComponent<TimeManager>();
   int calls = 0;
   const int subscribers = static_cast<int>(state.range(0));
-  TimeManager::DateTimeList* lists[] = {&TimeManager::OnDateTimeChanged, &TimeManager::OnDayChanged,
-                                        &TimeManager::OnWeekChanged,     &TimeManager::OnMonthChanged,
-                                        &TimeManager::OnSeasonChanged,   &TimeManager::OnYearChanged};
+  TimeManager::DateTimeList* lists[] = {
+      &TimeManager::OnDateTimeChanged, &TimeManager::OnDayChanged,    &TimeManager::OnWeekChanged,
+      &TimeManager::OnMonthChanged,    &TimeManager::OnSeasonChanged, &TimeManager::OnYearChanged};
   for (auto* list : lists) {
-    for (int i = 0; i < subscribers; ++i) list->Add({&calls, "Count"}, [&calls](DateTimeData) { ++calls; });
+    for (int i = 0; i < subscribers; ++i)
+      list->Add({&calls, "Count"}, [&calls](DateTimeData) { ++calls; });
   }
   TimeManager::_date_time = DateTimeData(1, 1, 1, 0, 0);
   const std::uint64_t before = bench::AllocationCount();

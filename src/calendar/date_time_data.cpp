@@ -88,10 +88,18 @@ void DateTimeData::AdvanceYear() {
   ++_year;
 }
 
-bool DateTimeData::IsNight() const { return _hour >= 19 || (_hour >= 0 && _hour <= 5); }
-bool DateTimeData::IsMorning() const { return _hour >= 6 && _hour <= 12; }
-bool DateTimeData::IsAfternoon() const { return _hour >= 13 && _hour <= 17; }
-bool DateTimeData::IsWeekend() const { return day() == Days::Sat || day() == Days::Sun; }
+bool DateTimeData::IsNight() const {
+  return _hour >= 19 || (_hour >= 0 && _hour <= 5);
+}
+bool DateTimeData::IsMorning() const {
+  return _hour >= 6 && _hour <= 12;
+}
+bool DateTimeData::IsAfternoon() const {
+  return _hour >= 13 && _hour <= 17;
+}
+bool DateTimeData::IsWeekend() const {
+  return day() == Days::Sat || day() == Days::Sun;
+}
 
 std::string DateTimeData::TimeToString() const {
   const std::int32_t shown = _hour >= 13 ? _hour - 12 : (_hour == 0 ? 12 : _hour);

@@ -30,7 +30,7 @@ enum class Month : std::int32_t {
 // naming "month".
 Season DetermineSeason(std::int32_t month);
 
-const char* DayName(Days day);        // "Mon" … "Sun"
+const char* DayName(Days day);          // "Mon" … "Sun"
 const char* SeasonName(Season season);  // "Spring" … "Winter"
 
 class DateTimeData {

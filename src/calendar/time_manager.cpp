@@ -76,7 +76,9 @@ void ClockManager::OnEnable() {
                                      [this](const DateTimeData& date) { UpdateTime(date); });
 }
 
-void ClockManager::OnDisable() { TimeManager::OnDateTimeChanged.Remove({this, "UpdateTime"}); }
+void ClockManager::OnDisable() {
+  TimeManager::OnDateTimeChanged.Remove({this, "UpdateTime"});
+}
 
 void ClockManager::UpdateTime(const DateTimeData& date) {
   const auto set = [](engine::ui::Text* text, std::string value) {

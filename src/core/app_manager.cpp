@@ -7,7 +7,9 @@
 
 namespace {
 
-engine::CallbackId kLoadCallback(const AppManager* owner) { return {owner, "Load"}; }
+engine::CallbackId kLoadCallback(const AppManager* owner) {
+  return {owner, "Load"};
+}
 
 // The backend's records as the data manager reads them: record key → record text.
 User::Data::CloudSaveData ToCloudSaveData(const services::UserDataResult& result) {
@@ -80,7 +82,8 @@ void AppManager::ReceiveCloudSaveData(const engine::Box& payload) {
   }
   engine::Log("[" + name() + "] ReceiveCloudSaveData DataManager.Load");
   const User::Data::CloudSaveData cloud = ToCloudSaveData(*result);
-  if (_data_manager != nullptr) _data_manager->Load(false, {}, &cloud, false, _force_cloud_download);
+  if (_data_manager != nullptr)
+    _data_manager->Load(false, {}, &cloud, false, _force_cloud_download);
   _force_cloud_download = false;
   Raise(_user_loaded);
   LoadComplete();

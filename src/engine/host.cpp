@@ -38,8 +38,8 @@ void Suspend(Routine::promise_type& promise, WaitKind kind, double seconds,
   promise.wait = kind;
   promise.suspended_frame = time.frame_count;
   promise.condition = std::move(condition);
-  promise.until = kind == WaitKind::kRealSeconds ? time.unscaled_time + seconds
-                                                  : time.time + seconds;
+  promise.until =
+      kind == WaitKind::kRealSeconds ? time.unscaled_time + seconds : time.time + seconds;
 }
 }  // namespace detail
 
@@ -68,7 +68,9 @@ Host::~Host() {
   if (g_current == this) g_current = previous_current_;
 }
 
-Host* Host::Current() { return g_current; }
+Host* Host::Current() {
+  return g_current;
+}
 
 void Host::set_clock(std::unique_ptr<Clock> clock) {
   clock_ = clock ? std::move(clock) : std::make_unique<SystemClock>();
@@ -97,7 +99,8 @@ void Host::UnloadScene(Scene& scene) {
   while (!scene.roots_.empty()) DestroyNow(*scene.roots_.back());
   if (active_scene_ == &scene) active_scene_ = nullptr;
   std::erase_if(scenes_, [&](const auto& s) { return s.get() == &scene; });
-  if (active_scene_ == nullptr) active_scene_ = scenes_.size() > 1 ? scenes_.back().get() : keep_scene_;
+  if (active_scene_ == nullptr)
+    active_scene_ = scenes_.size() > 1 ? scenes_.back().get() : keep_scene_;
 }
 
 Scene* Host::FindScene(std::string_view name) const {
@@ -179,7 +182,8 @@ SceneObject& Host::Instantiate(const SceneObject& original, SceneObject* parent)
     for (const auto& c : from.components_) {
       if (c->destroying_) continue;
       if (c->clone_ == nullptr) {
-        LogWarning(fmt::format("[Host] Instantiate: a component of {} cannot be copied", from.name_));
+        LogWarning(
+            fmt::format("[Host] Instantiate: a component of {} cannot be copied", from.name_));
         continue;
       }
       Component& added = to.Attach(c->clone_(*c), c->clone_);
@@ -195,8 +199,8 @@ SceneObject& Host::Instantiate(const SceneObject& original, SceneObject* parent)
     }
   };
 
-  SceneObject& root = parent != nullptr ? parent->CreateChild(original.name_)
-                                        : CreateObject(original.name_);
+  SceneObject& root =
+      parent != nullptr ? parent->CreateChild(original.name_) : CreateObject(original.name_);
   root.active_self_ = false;
   root.active_in_hierarchy_ = false;
   copy_object(copy_object, original, root);
@@ -238,7 +242,8 @@ void Host::DestroyNow(Component& component) {
   for (System* system : systems_) system->OnComponentDestroyed(component);
   EraseValue(pending_start_, &component);
   EraseValue(destroy_components_, &component);
-  std::erase_if(delayed_destroys_, [&](const DelayedDestroy& d) { return d.component == &component; });
+  std::erase_if(delayed_destroys_,
+                [&](const DelayedDestroy& d) { return d.component == &component; });
   auto& list = component.object_->components_;
   std::erase_if(list, [&](const auto& c) { return c.get() == &component; });
 }
@@ -344,7 +349,8 @@ void Host::Post(std::function<void()> task) {
 
 RoutineHandle Host::StartRoutine(Component& owner, Routine routine) {
   if (!owner.object().active_in_hierarchy() || owner.destroying_) {
-    LogWarning(fmt::format("[Host] a routine cannot start on the inactive object {}", owner.name()));
+    LogWarning(
+        fmt::format("[Host] a routine cannot start on the inactive object {}", owner.name()));
     return {};
   }
   Routine::Handle handle = routine.Release();
@@ -410,12 +416,23 @@ void Host::ResumeRoutines(bool end_of_frame) {
     const bool later_frame = p.suspended_frame < frame;
     bool due = false;
     switch (p.wait) {
-      case WaitKind::kGameSeconds: due = later_frame && time_.time >= p.until; break;
-      case WaitKind::kRealSeconds: due = later_frame && time_.unscaled_time >= p.until; break;
-      case WaitKind::kNextFrame: due = later_frame; break;
-      case WaitKind::kCondition: due = later_frame && p.condition(); break;
-      case WaitKind::kEndOfFrame: due = end_of_frame; break;
-      case WaitKind::kNone: break;
+      case WaitKind::kGameSeconds:
+        due = later_frame && time_.time >= p.until;
+        break;
+      case WaitKind::kRealSeconds:
+        due = later_frame && time_.unscaled_time >= p.until;
+        break;
+      case WaitKind::kNextFrame:
+        due = later_frame;
+        break;
+      case WaitKind::kCondition:
+        due = later_frame && p.condition();
+        break;
+      case WaitKind::kEndOfFrame:
+        due = end_of_frame;
+        break;
+      case WaitKind::kNone:
+        break;
     }
     if (due && end_of_frame == (p.wait == WaitKind::kEndOfFrame)) ResumeSlot(i);
   }

@@ -16,11 +16,11 @@
 namespace engine {
 
 struct Time {
-  double time = 0;             // game seconds since the host started, scaled by time_scale
-  double unscaled_time = 0;    // real seconds since the host started
-  float delta_time = 0;        // game seconds of this frame
+  double time = 0;           // game seconds since the host started, scaled by time_scale
+  double unscaled_time = 0;  // real seconds since the host started
+  float delta_time = 0;      // game seconds of this frame
   float unscaled_delta_time = 0;
-  float time_scale = 1;        // 0 pauses game time; real time goes on
+  float time_scale = 1;  // 0 pauses game time; real time goes on
   std::int64_t frame_count = 0;
 };
 

@@ -62,8 +62,7 @@ std::string NewDeviceId() {
 }
 
 bool IsDeviceId(const std::string& text) {
-  return text.size() == 32 &&
-         text.find_first_not_of("0123456789abcdef") == std::string::npos;
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 }  // namespace
@@ -73,7 +72,8 @@ std::string DeviceId(const std::filesystem::path& data_folder) {
   std::string id;
   if (std::ifstream in(file); in && std::getline(in, id) && IsDeviceId(id)) return id;
   if (std::filesystem::exists(file))
-    LogWarning("[Platform] " + file.string() + " does not hold a device identifier; making a new one");
+    LogWarning("[Platform] " + file.string() +
+               " does not hold a device identifier; making a new one");
   id = NewDeviceId();
   std::ofstream out(file, std::ios::trunc);
   out << id << '\n';

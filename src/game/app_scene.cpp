@@ -38,18 +38,18 @@ AppScene BuildAppScene(engine::Host& host, const engine::AssetRegistry& assets,
                [&app_manager](const engine::Box& data) { app_manager.ReceiveCloudSaveData(data); });
   }
   if (backend_manager._send_loaded_user_server_side_data != nullptr) {
-    listen.Add(*backend_manager._send_loaded_user_server_side_data,
-               [&app_manager](const engine::Box& data) { app_manager.ReceiveServerSideData(data); });
+    listen.Add(
+        *backend_manager._send_loaded_user_server_side_data,
+        [&app_manager](const engine::Box& data) { app_manager.ReceiveServerSideData(data); });
   }
   if (backend_manager._force_download_cloud_save_data != nullptr) {
     listen.Add(*backend_manager._force_download_cloud_save_data,
                [&app_manager] { app_manager.LoadCloudSaveDataAndForceOverwrite(); });
   }
   if (scene.data_manager->_send_cloud_save_data != nullptr) {
-    listen.Add(*scene.data_manager->_send_cloud_save_data,
-               [&backend_manager](const engine::Box& record) {
-                 backend_manager.UpdateUserData(record);
-               });
+    listen.Add(
+        *scene.data_manager->_send_cloud_save_data,
+        [&backend_manager](const engine::Box& record) { backend_manager.UpdateUserData(record); });
   }
   if (scene.pause_game->_pause_game_event != nullptr) {
     listen.Add(*scene.pause_game->_pause_game_event,

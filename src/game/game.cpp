@@ -37,7 +37,8 @@ Game::Game(GameOptions options)
       host_(MakeHostOptions(options_.seed)) {
   if (!(options_.step > 0.0f)) options_.step = 1.0f / 60.0f;
   const std::filesystem::path data_folder = engine::DataFolder(options_.data_folder);
-  assets_->Get<User::Data::UserDataManager>("UserDataManager").Configure(data_folder, host_.clock());
+  assets_->Get<User::Data::UserDataManager>("UserDataManager")
+      .Configure(data_folder, host_.clock());
   if (!options_.cloud_url.empty()) {
     backend_ = std::make_unique<services::HttpCloudBackend>(host_, options_.cloud_url);
   }
@@ -92,7 +93,8 @@ void Game::Quit() {
   quit_done_ = true;
   host_.NotifyQuit();
   const auto deadline = std::chrono::steady_clock::now() + kUploadGrace;
-  while (backend_ && backend_->HasPendingRequests() && std::chrono::steady_clock::now() < deadline) {
+  while (backend_ && backend_->HasPendingRequests() &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     host_.RunPostedTasks();
   }
@@ -108,9 +110,9 @@ std::int64_t Game::FramesForDays(double days) const {
 std::string Game::Summary() const {
   const OfficeStatus& status = *scene_.status;
   const DateTimeData now = TimeManager::GetDateTimeData();
-  std::string text = fmt::format("{} frames: it is now {}, {}, and the studio has $ {}.",
-                                 host_.time().frame_count, now.DateToString(), now.TimeToString(),
-                                 engine::FormatN0(status.money));
+  std::string text =
+      fmt::format("{} frames: it is now {}, {}, and the studio has $ {}.", host_.time().frame_count,
+                  now.DateToString(), now.TimeToString(), engine::FormatN0(status.money));
   text += fmt::format("\nWork done: {} times", status.work_done());
   if (auto_player_)
     text += fmt::format(" (the automatic player tapped \"Work\" {} times)", auto_player_->taps());

@@ -18,9 +18,9 @@ namespace game {
 
 struct GameOptions {
   std::uint64_t seed = 0;
-  float step = 1.0f / 60.0f;  // seconds per frame for Step()
-  std::filesystem::path data_folder;  // empty: the player's data folder
-  std::string cloud_url;              // empty: play offline
+  float step = 1.0f / 60.0f;             // seconds per frame for Step()
+  std::filesystem::path data_folder;     // empty: the player's data folder
+  std::string cloud_url;                 // empty: play offline
   std::filesystem::path content_folder;  // empty: the game's own content
   bool autoplay = false;
   glm::vec2 screen_size{540.0f, 960.0f};  // pixels

@@ -131,8 +131,8 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
     ui::CreateText(top, std::string(captions[i]) + " Caption", captions[i],
                    {{0, 1}, {0, 1}, {0, 1}, {x, -8}, {58, 18}}, 15)
         .color = {0.7f, 0.72f, 0.8f, 1};
-    clock_texts[i] = &ui::CreateText(top, captions[i], "",
-                                     {{0, 1}, {0, 1}, {0, 1}, {x, -26}, {58, 40}}, 34);
+    clock_texts[i] =
+        &ui::CreateText(top, captions[i], "", {{0, 1}, {0, 1}, {0, 1}, {x, -26}, {58, 40}}, 34);
   }
   scene.date_text = clock_texts[0];
   scene.time_text =

@@ -27,8 +27,8 @@ class CloudEndToEnd : public studio_process::StudioApp {
     if (IsSkipped()) return;
     const std::string binary = services::LocalCloudService::FindBinary(STUDIO_CLOUD_BIN);
     if (binary.empty()) GTEST_SKIP() << "studio-cloud is not built";
-    service_ = std::make_unique<services::LocalCloudService>(
-        binary, (temp_.path() / "cloud.db").string());
+    service_ =
+        std::make_unique<services::LocalCloudService>(binary, (temp_.path() / "cloud.db").string());
     ASSERT_TRUE(service_->running()) << service_->error();
     client_ = std::make_unique<httplib::Client>(service_->url());
   }
@@ -89,7 +89,8 @@ TEST_F(CloudEndToEnd, EachSaveUploadsTheThreeDataSetsOfItsOwnPlayer) {
 
   // Without a valid session nothing is answered.
   for (const char* token : {"", "not-a-token"}) {
-    auto answer = client_->Get("/v1/user-data", {{"Authorization", std::string("Bearer ") + token}});
+    auto answer =
+        client_->Get("/v1/user-data", {{"Authorization", std::string("Bearer ") + token}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 401) << token;
   }
@@ -111,8 +112,7 @@ TEST_F(CloudEndToEnd, TheNextStartLoadsTheCloudCopyWhenItIsNewer) {
   ASSERT_EQ(Play(Data("device"), service_->url()).exit_code, 0);
   std::ifstream in(Data("device") + "/velk_world_1.json", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const json saved =
-      json::parse(SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(text));
+  const json saved = json::parse(SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(text));
   EXPECT_EQ(saved["doubles"]["Value"]["gems"], 42.0);
   EXPECT_EQ(saved["Save_Version"]["Value"], 101);
 }

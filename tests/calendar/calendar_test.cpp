@@ -33,16 +33,17 @@ TEST(DateTimeDataTest, TextForms) {
     int hour, minutes;
     const char* text;
   };
-  for (const Case& c : {Case{0, 5, "12:05 AM"}, Case{0, 30, "12:30 AM"}, Case{11, 59, "11:59 AM"},
-                        Case{12, 0, "12:00 PM"}, Case{13, 0, "01:00 PM"}, Case{23, 50, "11:50 PM"}}) {
+  for (const Case& c :
+       {Case{0, 5, "12:05 AM"}, Case{0, 30, "12:30 AM"}, Case{11, 59, "11:59 AM"},
+        Case{12, 0, "12:00 PM"}, Case{13, 0, "01:00 PM"}, Case{23, 50, "11:50 PM"}}) {
     EXPECT_EQ(At(1, 1, 1, c.hour, c.minutes).TimeToString(), c.text) << c.hour << ":" << c.minutes;
   }
   EXPECT_EQ(At(3, 4, 4, 9, 0).DateToString(), "Wed 3 04");
   EXPECT_EQ(At(3, 4, 123, 9, 0).DateToString(), "Wed 3 123");
   const DateTimeData d = At(1, 3, 1, 13, 0);
   EXPECT_EQ(d.ToString(), "Date: Mon 1 01 Season: Spring Time: 01:00 PM \nTotal Days: " +
-                              std::to_string(d.total_number_days()) + " | Total Weeks: " +
-                              std::to_string(d.total_number_weeks()));
+                              std::to_string(d.total_number_days()) +
+                              " | Total Weeks: " + std::to_string(d.total_number_weeks()));
 }
 
 TEST(DateTimeDataTest, TimesOfDayAndWeekend) {
@@ -91,9 +92,8 @@ class TimeManagerTest : public WithAssets, public testing_support::HostTest {
   TimeManagerTest() {
     TimeManager::_date_time = DateTimeData();
     for (auto [list, label] : Lists()) {
-      list->Add({this, label}, [this, label = std::string(label)](DateTimeData) {
-        fired.push_back(label);
-      });
+      list->Add({this, label},
+                [this, label = std::string(label)](DateTimeData) { fired.push_back(label); });
     }
   }
   ~TimeManagerTest() override {
@@ -128,7 +128,7 @@ TEST_F(TimeManagerTest, TicksOncePerSecondAndShowsTheDateAtStart) {
   Make();
   StepFrames(1);
   EXPECT_EQ(fired, std::vector<std::string>{"change"});  // before the first tick
-  StepFrames(6 * 4, 0.25f);  // six ticks of a second make an hour
+  StepFrames(6 * 4, 0.25f);                              // six ticks of a second make an hour
   EXPECT_EQ(TimeManager::GetDateTimeData()._hour, 10);
   EXPECT_EQ(TimeManager::GetDateTimeData()._minutes, 0);
   fired.clear();

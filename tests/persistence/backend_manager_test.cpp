@@ -1,3 +1,5 @@
+#include "persistence/backend_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "core/component_listener.hpp"
 #include "engine/asset.hpp"
-#include "persistence/backend_manager.hpp"
 #include "persistence/user_data_manager.hpp"
 #include "services/fake_cloud_backend.hpp"
 #include "support/fixtures.hpp"
@@ -54,9 +55,9 @@ TEST_F(BackendManagerTest, LoginFetchesDataBeforeStatisticsAndPassesTheRecordsOn
   manager->Login();
   StepFrames(3);
   EXPECT_EQ(events, (std::vector<std::string>{"login ok", "channel", "data ok"}));
-  EXPECT_EQ(fake.JournalKinds(), (std::vector<RequestKind>{RequestKind::kLogin,
-                                                           RequestKind::kGetUserData,
-                                                           RequestKind::kGetPlayerStatistics}));
+  EXPECT_EQ(fake.JournalKinds(),
+            (std::vector<RequestKind>{RequestKind::kLogin, RequestKind::kGetUserData,
+                                      RequestKind::kGetPlayerStatistics}));
   EXPECT_FALSE(player_id.Value().empty());
   EXPECT_TRUE(linked.Value());
   EXPECT_TRUE(log().Contains("[Backend] Successful Login for "));
