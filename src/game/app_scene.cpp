@@ -1,9 +1,55 @@
 #include "game/app_scene.hpp"
 
 #include "core/component_listener.hpp"
+#include "economy/currency.hpp"
+#include "economy/reward_alert.hpp"
+#include "engine/log.hpp"
 #include "game/content.hpp"
 
 namespace game {
+namespace {
+
+// A notice the scene shows, as the designer wrote it.
+struct NoticeText {
+  std::string title;
+  std::string description;
+  std::string btn_text;
+  std::string icon;
+  NotificationStyle style = NotificationStyle::Full;
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("title", &NoticeText::title);
+    t.Field("description", &NoticeText::description);
+    t.Field("btn_text", &NoticeText::btn_text);
+    t.Field("icon", &NoticeText::icon);
+    t.Field("style", &NoticeText::style);
+  }
+};
+
+// The world's coins, gems and edits come from the active world when it loads and go back into it
+// on every save.
+void ConnectWorldCurrencies(const engine::AssetRegistry& assets, ComponentListener& listen,
+                            GameEvent* save_notification) {
+  auto* world = assets.Find<User::Data::UserDataWorldContainer>("UserDataWorldActive");
+  const WorldCurrencies currencies{assets.Find<Currency>("Coins"), assets.Find<Currency>("Gems"),
+                                   assets.Find<Currency>("Edits"),
+                                   assets.Find<CurrencyAnalytics>("CoinsAnalytics"),
+                                   assets.Find<CurrencyAnalytics>("GemsAnalytics")};
+  if (world == nullptr || currencies.coins == nullptr) {
+    engine::LogWarning("[AppScene] no active world or no coins: the balances are not saved");
+    return;
+  }
+  world->data.IsLoaded({world, "LoadWorldCurrencies"}, [world, currencies] {
+    LoadWorldCurrencies(world->data, currencies, world->data.doubles.Get("coins_default", 0.0),
+                        0.0);
+  });
+  if (save_notification != nullptr) {
+    listen.Add(*save_notification,
+               [world, currencies] { SaveWorldCurrencies(world->data, currencies); });
+  }
+}
+
+}  // namespace
 
 AppScene BuildAppScene(engine::Host& host, const engine::AssetRegistry& assets,
                        services::CloudBackend* backend, const std::string& device_id) {
@@ -58,9 +104,28 @@ AppScene BuildAppScene(engine::Host& host, const engine::AssetRegistry& assets,
   if (app_manager._save_notification != nullptr) {
     listen.Add(*app_manager._save_notification, [&calendar] { calendar.Save(); });
   }
+  ConnectWorldCurrencies(assets, listen, app_manager._save_notification);
 
-  calendar_object.SetActive(true);
+  // Each start greets the player with a notice.
+  auto* alerts = assets.Find<GameEventData>("OnRewardAlert");
+  if (app_manager._app_loaded != nullptr && alerts != nullptr) {
+    NoticeText welcome;
+    settings.Apply(welcome, "Notices/Welcome", assets);
+    listen.Add(*app_manager._app_loaded, [alerts, welcome] {
+      RewardAlertInfo info;
+      info.title = welcome.title;
+      info.description = welcome.description;
+      info.btn_text = welcome.btn_text;
+      info.icon = welcome.icon;
+      info.style = welcome.style;
+      alerts->Raise("AppScene", engine::Box::Of(std::move(info)));
+    });
+  }
+
+  // The application starts first, so that a local load sets the date before the calendar first
+  // shows it.
   app.SetActive(true);
+  calendar_object.SetActive(true);
   return scene;
 }
 

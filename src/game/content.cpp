@@ -6,6 +6,7 @@
 #include "core/game_event.hpp"
 #include "core/scene_loader.hpp"
 #include "core/shared.hpp"
+#include "economy/economy_assets.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 
@@ -28,6 +29,8 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   registry.RegisterType<SharedIntList>();
   registry.RegisterType<SharedStringList>();
   registry.RegisterType<SharedSpriteList>();
+  registry.RegisterType<SharedCurrencyQueue>();
+  registry.RegisterType<SharedSceneObjectQueue>();
   registry.RegisterType<SceneData>();
   registry.RegisterType<SceneGroup>();
   registry.RegisterType<ExternalData>();
@@ -35,6 +38,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   registry.RegisterType<TimeData>();
   registry.RegisterType<SceneSettings>();
   User::Data::RegisterPersistenceAssets(registry);
+  RegisterEconomyAssets(registry);
 }
 
 void LoadContent(engine::AssetRegistry& registry, const std::filesystem::path& folder) {

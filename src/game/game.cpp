@@ -42,8 +42,9 @@ Game::Game(GameOptions options)
   if (!options_.cloud_url.empty()) {
     backend_ = std::make_unique<services::HttpCloudBackend>(host_, options_.cloud_url);
   }
-  scene_ = BuildOfficeScene(host_, *assets_);
+  // The start-up part first: its world-loaded actions run before those of the office's panels.
   app_ = BuildAppScene(host_, *assets_, backend_.get(), engine::DeviceId(data_folder));
+  scene_ = BuildOfficeScene(host_, *assets_);
   if (options_.autoplay) auto_player_ = std::make_unique<AutoPlayer>(host_, scene_);
   LayoutUi();
 }
@@ -111,8 +112,9 @@ std::string Game::Summary() const {
   const OfficeStatus& status = *scene_.status;
   const DateTimeData now = TimeManager::GetDateTimeData();
   std::string text =
-      fmt::format("{} frames: it is now {}, {}, and the studio has $ {}.", host_.time().frame_count,
-                  now.DateToString(), now.TimeToString(), engine::FormatN0(status.money));
+      fmt::format("{} frames: it is now {}, {}, and the studio has {} coins.",
+                  host_.time().frame_count, now.DateToString(), now.TimeToString(),
+                  engine::FormatN0(status.coins != nullptr ? status.coins->Value() : 0.0));
   text += fmt::format("\nWork done: {} times", status.work_done());
   if (auto_player_)
     text += fmt::format(" (the automatic player tapped \"Work\" {} times)", auto_player_->taps());

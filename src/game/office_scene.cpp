@@ -5,6 +5,7 @@
 
 #include "calendar/time_manager.hpp"
 #include "game/content.hpp"
+#include "game/economy_ui.hpp"
 
 namespace game {
 namespace {
@@ -114,10 +115,11 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   scene.canvas = &ui::CreateCanvas(host, "Canvas");
   SceneObject& canvas = scene.canvas->object();
   auto& status = canvas.AddComponent<OfficeStatus>();
+  settings.Apply(status, "Canvas/OfficeStatus", assets);
   scene.status = &status;
 
   // The top panel: the calendar on the left (date, month, year, week, time and a light for
-  // each weekday), the money on the right, the day's progress below.
+  // each weekday), the coins on the right, the day's progress below.
   SceneObject& top =
       ui::CreateImage(canvas, "Top Panel", "", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 112}},
                       {0.13f, 0.15f, 0.20f, 1.0f})
@@ -136,7 +138,7 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   }
   scene.date_text = clock_texts[0];
   scene.time_text =
-      &ui::CreateText(top, "Time", "", {{0, 1}, {0, 1}, {0, 1}, {270, -26}, {120, 40}}, 26);
+      &ui::CreateText(top, "Time", "", {{0, 1}, {0, 1}, {0, 1}, {234, -72}, {100, 20}}, 18);
   auto& clock = clock_object.AddComponent<ClockManager>();
   clock._date_text = clock_texts[0];
   clock._month_text = clock_texts[1];
@@ -158,10 +160,6 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   clock_object.SetActive(true);
   scene.clock = &clock;
 
-  scene.money_text =
-      &ui::CreateText(top, "Money", "", {{0.5f, 0}, {1, 1}, {1, 0.5f}, {-24, 6}, {-24, 0}}, 34);
-  scene.money_text->alignment = ui::TextAlign::kRight;
-  scene.money_text->color = {0.55f, 0.9f, 0.5f, 1};
   ui::CreateImage(top, "Day Bar Back", "", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-48, 8}},
                   {1, 1, 1, 0.15f});
   auto& day_bar = ui::CreateImage(
@@ -169,8 +167,6 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   day_bar.raycast_target = false;
 
   auto& panel = canvas.AddComponent<TopPanel>();
-  panel.status = &status;
-  panel.money_text = scene.money_text;
   panel.day_bar = &day_bar;
   panel.Refresh();
   scene.top_panel = &panel;
@@ -204,6 +200,17 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
     label->color = {0.15f, 0.1f, 0.05f, 1};
   }
   scene.work_button->on_click.Add({&status, "DoWork"}, [&status] { status.DoWork(); });
+
+  // The coin balance at the top right and the notices above everything else.
+  scene.economy = BuildEconomyUi(host, assets, canvas);
+  scene.money_text = scene.economy.coin_text;
+  // Loading a world's balances drops every listener of the currency: the panel listens anew.
+  CurrencyUIPanel* coin_panel = scene.economy.coin_panel;
+  if (auto* world = assets.Find<User::Data::UserDataWorldContainer>("UserDataWorldActive");
+      world != nullptr && coin_panel != nullptr) {
+    world->data.IsLoaded({coin_panel, "SetCurrency"},
+                         [coin_panel] { coin_panel->SetCurrency(coin_panel->_currency); });
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/host.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
+#include "game/economy_ui.hpp"
 #include "game/office_status.hpp"
 
 namespace game {
@@ -25,7 +26,8 @@ struct OfficeScene {
   ClockManager* clock = nullptr;
   engine::ui::Text* date_text = nullptr;  // the day of the month
   engine::ui::Text* time_text = nullptr;
-  engine::ui::Text* money_text = nullptr;
+  engine::ui::Text* money_text = nullptr;  // the coin balance
+  EconomyUi economy;
   engine::ui::Button* work_button = nullptr;
   engine::ui::Slider* lights_slider = nullptr;
   engine::ui::InputField* name_field = nullptr;
@@ -33,7 +35,7 @@ struct OfficeScene {
 
 // The first scene, in the host's active scene: an office floor with rows of desks and chairs,
 // a few staff, walls, a camera looking down over the floor, the lighting, and a canvas (540×960
-// reference) with the top panel (the calendar and the money) and a bottom bar with the studio's
+// reference) with the top panel (the calendar and the coins) and a bottom bar with the studio's
 // controls. Component values come from the "OfficeSceneSettings" content.
 OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets);
 

@@ -1,13 +1,12 @@
 #include "game/office_status.hpp"
 
 #include "calendar/time_manager.hpp"
-#include "engine/format.hpp"
 #include "engine/host.hpp"
 
 namespace game {
 
 void OfficeStatus::DoWork() {
-  money += pay_per_work;
+  if (coins != nullptr) coins->Add(pay_per_work, true);
   ++work_done_;
 }
 
@@ -16,8 +15,6 @@ void TopPanel::LateUpdate() {
 }
 
 void TopPanel::Refresh() {
-  if (status == nullptr) return;
-  if (money_text != nullptr) money_text->text = "<b>$ " + engine::FormatN0(status->money) + "</b>";
   if (day_bar != nullptr) {
     const DateTimeData now = TimeManager::GetDateTimeData();
     day_bar->fill_amount = static_cast<float>(now._hour * 60 + now._minutes) / (24.0f * 60.0f);

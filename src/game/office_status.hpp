@@ -1,16 +1,22 @@
 #pragma once
 
+#include "economy/currency.hpp"
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 
 namespace game {
 
-// A stand-in for the studio's bank account until the currencies exist: a money balance that
-// work adds to.
+// The work button's effect until staff do the work: each tap earns the studio some coins.
 class OfficeStatus : public engine::Component {
  public:
-  double money = 0.0;
+  Currency* coins = nullptr;
   double pay_per_work = 25.0;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("coins", &OfficeStatus::coins);
+    t.Field("pay_per_work", &OfficeStatus::pay_per_work);
+  }
 
   int work_done() const { return work_done_; }
   void DoWork();
@@ -19,12 +25,9 @@ class OfficeStatus : public engine::Component {
   int work_done_ = 0;
 };
 
-// Writes the money and how much of the in-game day has gone by into the top panel every frame;
-// the clock writes the date.
+// Fills the top panel's bar as the in-game day goes by; the clock writes the date.
 class TopPanel : public engine::Component {
  public:
-  OfficeStatus* status = nullptr;
-  engine::ui::Text* money_text = nullptr;
   engine::ui::Image* day_bar = nullptr;  // fills as the day goes by
 
   void LateUpdate() override;

@@ -62,21 +62,21 @@ TEST_F(AppSceneTest, WithTheLoginFailingTheGameLoadsItsLocalFiles) {
 
 TEST_F(AppSceneTest, AForcedDownloadTakesTheCloudCopyEvenWhenItIsOlder) {
   Start();
-  World().doubles.Set("gems", 3.0);
+  World().doubles.Set("most_recent_prestige_points", 3.0);
   scene.app->Save();
   StepFrames(2);
   // An older cloud copy with other gems: a normal start keeps the local data...
   nlohmann::json record = nlohmann::json::parse(cloud.records().at("world_1"));
   record["world_1_Save Version"] = "0";
-  record["world_1_doubles"] = R"({"gems":7.0})";
+  record["world_1_doubles"] = R"({"most_recent_prestige_points":7.0})";
   cloud.SetRecord("world_1", record.dump());
   scene.app->LoadWithCloudSaveData();
   StepFrames(3);
-  EXPECT_EQ(World().doubles.Get("gems", 0.0), 3.0);
+  EXPECT_EQ(World().doubles.Get("most_recent_prestige_points", 0.0), 3.0);
   // ...and the player's choice to overwrite takes it.
   scene.backend->_force_download_cloud_save_data->Raise("test", true);
   StepFrames(3);
-  EXPECT_EQ(World().doubles.Get("gems", 0.0), 7.0);
+  EXPECT_EQ(World().doubles.Get("most_recent_prestige_points", 0.0), 7.0);
 }
 
 }  // namespace

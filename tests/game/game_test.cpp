@@ -38,7 +38,7 @@ TEST_F(GameTest, BuildsTheOfficeWithItsPanel) {
   game.Step();
   EXPECT_EQ(scene.date_text->text, "1");
   EXPECT_EQ(scene.time_text->text, "09:00 AM");
-  EXPECT_EQ(ui::StripRichText(scene.money_text->text), "$ 0");
+  EXPECT_EQ(scene.money_text->text, "500");  // a new world starts with its designer coins
   // The camera looks down at the floor from above it.
   EXPECT_GT(scene.camera->object().position().y, 0);
   EXPECT_LT(scene.camera->Forward().y, 0);
@@ -49,13 +49,14 @@ TEST_F(GameTest, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
   options.step = 0.5f;
   game::Game game(options);
   const game::OfficeScene& scene = game.scene();
+  game.Step();  // the first frame loads the player's data
   // A tap in the middle of the button, in screen pixels, reaches it.
   const auto* rect = scene.work_button->object().GetComponent<ui::RectTransform>();
   ASSERT_TRUE(ui::Tap(game.host(), rect->rect.center() * scene.canvas->scale_factor));
   for (std::int64_t i = 0; i < game.FramesForDays(1); ++i) game.Step();
   EXPECT_EQ(scene.date_text->text, "2");
   EXPECT_EQ(scene.time_text->text, "09:00 AM");
-  EXPECT_EQ(ui::StripRichText(scene.money_text->text), "$ 25");
+  EXPECT_EQ(scene.money_text->text, "525");
 }
 
 TEST_F(GameTest, AutomaticPlayerTapsThroughTheUserInterface) {

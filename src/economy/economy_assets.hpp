@@ -1,0 +1,9 @@
+#pragma once
+
+#include "engine/asset.hpp"
+
+// Lets content files hold the economy's assets: currency kinds, currencies and their trackers,
+// curves, idle attributes and their lists, keyframed curves, XP systems and colour ramps, and
+// the game-speed settings. The channels and shared values these refer to are the core's types,
+// which the registry must know as well.
+void RegisterEconomyAssets(engine::AssetRegistry& registry);
