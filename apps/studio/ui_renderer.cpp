@@ -27,10 +27,42 @@ ImVec2 Max(const ui::Rect& r) {
   return {r.x + r.width, r.y + r.height};
 }
 
+// The front end has no sprite pictures: an image naming a sprite draws as a badge in its colour
+// (a disc when it is square, a rounded rectangle otherwise), and the "glow" sprite as a soft halo.
+void DrawSprite(ImDrawList& list, const ui::DrawItem& item, const ui::Image& image) {
+  const ui::Rect& r = item.rect;
+  const glm::vec2 c = r.center();
+  const float radius = std::min(r.width, r.height) * 0.5f;
+  if (image.sprite == "glow") {
+    for (int ring = 6; ring >= 1; --ring) {
+      ui::Color halo = image.color;
+      halo.a *= 0.12f;
+      list.AddCircleFilled({c.x, c.y}, radius * static_cast<float>(ring) / 6.0f,
+                           ToImColor(halo, item.alpha, item.interactable), 32);
+    }
+    return;
+  }
+  const ImU32 fill = ToImColor(image.color, item.alpha, item.interactable);
+  ui::Color edge = image.color * glm::vec4(0.6f, 0.6f, 0.6f, 1.0f);
+  const ImU32 rim = ToImColor(edge, item.alpha, item.interactable);
+  const float thickness = std::max(1.0f, radius * 0.12f);
+  if (std::abs(r.width - r.height) < 1.0f) {
+    list.AddCircleFilled({c.x, c.y}, radius, fill, 32);
+    list.AddCircle({c.x, c.y}, radius - thickness * 0.5f, rim, 32, thickness);
+  } else {
+    list.AddRectFilled(Min(r), Max(r), fill, radius * 0.5f);
+    list.AddRect(Min(r), Max(r), rim, radius * 0.5f, 0, thickness);
+  }
+}
+
 void DrawImage(ImDrawList& list, const ui::DrawItem& item) {
   const auto& image = item.as<ui::Image>();
   const float fill = std::clamp(image.fill_amount, 0.0f, 1.0f);
   if (fill <= 0.0f) return;
+  if (!image.sprite.empty() && fill >= 1.0f) {
+    DrawSprite(list, item, image);
+    return;
+  }
   const ImU32 color = ToImColor(image.color, item.alpha, item.interactable);
   ui::Rect r = item.rect;
   switch (image.fill_method) {
