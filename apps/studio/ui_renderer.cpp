@@ -100,7 +100,42 @@ struct Line {
   float width = 0;
 };
 
-std::vector<Line> SplitLines(const std::string& text, bool rich, const ImFont& font, float size) {
+// Appends `text` in the style of `run` to the last line, starting new lines at spaces wherever
+// the line would grow wider than `max_width` (0: never). A word wider than a line stays whole.
+void AppendWrapped(std::vector<Line>& lines, const ui::TextRun& run, std::string_view text,
+                   const ImFont& font, float size, float max_width) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    // One word with the spaces before it.
+    std::size_t end = text.find_first_not_of(' ', begin);
+    end = end == std::string_view::npos ? text.size() : text.find(' ', end);
+    if (end == std::string_view::npos) end = text.size();
+    std::string word(text.substr(begin, end - begin));
+    float width = font.CalcTextSizeA(size, FLT_MAX, 0, word.c_str()).x;
+    Line* line = &lines.back();
+    if (max_width > 0 && line->width > 0 && line->width + width > max_width) {
+      lines.emplace_back();
+      line = &lines.back();
+      word.erase(0, word.find_first_not_of(' '));
+      width = font.CalcTextSizeA(size, FLT_MAX, 0, word.c_str()).x;
+    }
+    if (!word.empty()) {
+      if (!line->runs.empty() && line->runs.back().bold == run.bold &&
+          line->runs.back().color == run.color) {
+        line->runs.back().text += word;
+      } else {
+        ui::TextRun piece = run;
+        piece.text = std::move(word);
+        line->runs.push_back(std::move(piece));
+      }
+      line->width += width;
+    }
+    begin = end;
+  }
+}
+
+std::vector<Line> SplitLines(const std::string& text, bool rich, const ImFont& font, float size,
+                             float max_width) {
   std::vector<ui::TextRun> runs;
   if (rich) {
     runs = ui::ParseRichText(text);
@@ -113,13 +148,9 @@ std::vector<Line> SplitLines(const std::string& text, bool rich, const ImFont& f
     std::size_t begin = 0;
     while (true) {
       const std::size_t end = run.text.find('\n', begin);
-      ui::TextRun piece = run;
-      piece.text =
-          run.text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-      if (!piece.text.empty()) {
-        lines.back().width += font.CalcTextSizeA(size, FLT_MAX, 0, piece.text.c_str()).x;
-        lines.back().runs.push_back(std::move(piece));
-      }
+      const std::string_view piece = std::string_view(run.text).substr(
+          begin, end == std::string::npos ? std::string::npos : end - begin);
+      AppendWrapped(lines, run, piece, font, size, max_width);
       if (end == std::string::npos) break;
       lines.emplace_back();
       begin = end + 1;
@@ -130,8 +161,8 @@ std::vector<Line> SplitLines(const std::string& text, bool rich, const ImFont& f
 
 void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::string& text, bool rich,
               ui::TextAlign align, const ui::Rect& rect, ui::Color color, float alpha,
-              bool interactable) {
-  const std::vector<Line> lines = SplitLines(text, rich, font, size);
+              bool interactable, bool wrap) {
+  const std::vector<Line> lines = SplitLines(text, rich, font, size, wrap ? rect.width : 0.0f);
   const float line_height = size;
   float y = rect.y + (rect.height - line_height * float(lines.size())) * 0.5f;
   for (const Line& line : lines) {
@@ -152,7 +183,7 @@ void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::strin
 void DrawText(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
   const auto& text = item.as<ui::Text>();
   DrawRuns(list, font, text.font_size * item.scale, text.text, text.rich_text, text.alignment,
-           item.rect, text.color, item.alpha, item.interactable);
+           item.rect, text.color, item.alpha, item.interactable, /*wrap=*/true);
 }
 
 void DrawSlider(ImDrawList& list, const ui::DrawItem& item) {
@@ -188,7 +219,7 @@ void DrawInputField(ImDrawList& list, const ImFont& font, const ui::DrawItem& it
   // What the player types is shown as typed, never as markup, and kept inside the field.
   list.PushClipRect(Min(r), Max(r), true);
   DrawRuns(list, font, size, empty ? field.placeholder : field.text(), false, ui::TextAlign::kLeft,
-           inner, color, item.alpha, item.interactable);
+           inner, color, item.alpha, item.interactable, /*wrap=*/false);
   if (field.focused()) {
     const float x =
         inner.x + (empty ? 0 : font.CalcTextSizeA(size, FLT_MAX, 0, field.text().c_str()).x);
