@@ -283,7 +283,10 @@ void XPSystemUI::UpdateUI(bool skip_level_up_animation) {
   const int new_level = _xp_system_persistent->curr_level();
   int old_level = 0;
   if (_level_text != nullptr) {
-    const std::string& shown = _level_text->text;
+    // The text shows the level with group separators ("1,000"): read it without them, or every
+    // level from the first would seem gained again.
+    std::string shown = _level_text->text;
+    std::erase(shown, ',');
     int parsed = 0;
     const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), parsed);
     if (error == std::errc() && end == shown.data() + shown.size()) old_level = parsed;

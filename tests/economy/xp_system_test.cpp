@@ -213,6 +213,13 @@ TEST_F(XPSystemTest, PlayerBarReplaysGainedLevels) {
   StepSeconds(2.3);
   EXPECT_FLOAT_EQ(ui._fill_image_alt->fill_amount, 0.5f);
   EXPECT_TRUE(log().Contains("Setting fill: 75 150 0.5"));
+
+  // The shown level is read with its group separators: 1,000 is above 2, so nothing replays.
+  ui._level_text->text = "1,000";
+  ui._fill_image_alt->fill_amount = 0;
+  ui.UpdateUI(false);
+  StepSeconds(2.1);
+  EXPECT_FLOAT_EQ(ui._fill_image_alt->fill_amount, 0.5f);
 }
 
 }  // namespace
