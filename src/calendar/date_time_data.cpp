@@ -26,16 +26,32 @@ DateTimeData::DateTimeData(std::int32_t date, std::int32_t month, std::int32_t y
   _total_number_weeks = _total_number_days / 7 + 1;
 }
 
+namespace {
+
+// The name of an enumeration value from its table, "NULL" for a value outside it.
+template <class E, std::size_t N>
+const char* NameOf(E value, const char* const (&names)[N]) {
+  const auto index = static_cast<std::size_t>(value);
+  return index < N ? names[index] : "NULL";
+}
+
+}  // namespace
+
 const char* DayName(Days day) {
   static constexpr const char* kNames[] = {"NULL", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  const auto index = static_cast<std::size_t>(day);
-  return index < std::size(kNames) ? kNames[index] : "NULL";
+  return NameOf(day, kNames);
 }
 
 const char* SeasonName(Season season) {
   static constexpr const char* kNames[] = {"NULL", "Spring", "Summer", "Fall", "Winter"};
-  const auto index = static_cast<std::size_t>(season);
-  return index < std::size(kNames) ? kNames[index] : "NULL";
+  return NameOf(season, kNames);
+}
+
+const char* MonthName(Month month) {
+  static constexpr const char* kNames[] = {"NULL",    "January",  "February", "March",  "April",
+                                           "May",     "June",     "July",     "August", "September",
+                                           "October", "November", "December"};
+  return NameOf(month, kNames);
 }
 
 void DateTimeData::AdvanceMinutes(std::int32_t minutes_to_advance_by) {

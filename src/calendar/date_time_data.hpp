@@ -32,6 +32,7 @@ Season DetermineSeason(std::int32_t month);
 
 const char* DayName(Days day);          // "Mon" … "Sun"
 const char* SeasonName(Season season);  // "Spring" … "Winter"
+const char* MonthName(Month month);     // "January" … "December"
 
 class DateTimeData {
  public:

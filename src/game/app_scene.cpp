@@ -1,7 +1,6 @@
 #include "game/app_scene.hpp"
 
 #include "core/component_listener.hpp"
-#include "economy/currency.hpp"
 #include "economy/reward_alert.hpp"
 #include "engine/log.hpp"
 #include "game/content.hpp"
@@ -25,29 +24,6 @@ struct NoticeText {
     t.Field("style", &NoticeText::style);
   }
 };
-
-// The world's coins, gems and edits come from the active world when it loads and go back into it
-// on every save.
-void ConnectWorldCurrencies(const engine::AssetRegistry& assets, ComponentListener& listen,
-                            GameEvent* save_notification) {
-  auto* world = assets.Find<User::Data::UserDataWorldContainer>("UserDataWorldActive");
-  const WorldCurrencies currencies{assets.Find<Currency>("Coins"), assets.Find<Currency>("Gems"),
-                                   assets.Find<Currency>("Edits"),
-                                   assets.Find<CurrencyAnalytics>("CoinsAnalytics"),
-                                   assets.Find<CurrencyAnalytics>("GemsAnalytics")};
-  if (world == nullptr || currencies.coins == nullptr) {
-    engine::LogWarning("[AppScene] no active world or no coins: the balances are not saved");
-    return;
-  }
-  world->data.IsLoaded({world, "LoadWorldCurrencies"}, [world, currencies] {
-    LoadWorldCurrencies(world->data, currencies, world->data.doubles.Get("coins_default", 0.0),
-                        0.0);
-  });
-  if (save_notification != nullptr) {
-    listen.Add(*save_notification,
-               [world, currencies] { SaveWorldCurrencies(world->data, currencies); });
-  }
-}
 
 }  // namespace
 
@@ -104,7 +80,15 @@ AppScene BuildAppScene(engine::Host& host, const engine::AssetRegistry& assets,
   if (app_manager._save_notification != nullptr) {
     listen.Add(*app_manager._save_notification, [&calendar] { calendar.Save(); });
   }
-  ConnectWorldCurrencies(assets, listen, app_manager._save_notification);
+  // The shared assets take their state from the data sets once everything has loaded (after the
+  // first-launch check, which the session count feeds) and give it back on every save.
+  AssetStateLoader& loader = app.AddComponent<AssetStateLoader>();
+  settings.Apply(loader, "App/AssetStateLoader", assets);
+  scene.asset_loader = &loader;
+  if (app_manager._app_loaded != nullptr)
+    listen.Add(*app_manager._app_loaded, [&loader] { loader.Load(); });
+  if (app_manager._save_notification != nullptr)
+    listen.Add(*app_manager._save_notification, [&loader] { loader.Save(); });
 
   // Each start greets the player with a notice.
   auto* alerts = assets.Find<GameEventData>("OnRewardAlert");

@@ -1,8 +1,8 @@
 #pragma once
 
 // The part of the scene that starts, ticks and saves the game: the application component with
-// the cloud backend component, the calendar, and the channels that connect them to the data
-// manager.
+// the cloud backend component, the calendar, the asset state loader, and the channels that
+// connect them to the data manager.
 
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "core/app_manager.hpp"
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
+#include "persistence/asset_state_loader.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/user_data_manager.hpp"
 #include "services/cloud_backend.hpp"
@@ -22,6 +23,7 @@ struct AppScene {
   PauseGameManager* pause_game = nullptr;
   TimeManager* calendar = nullptr;
   User::Data::UserDataManager* data_manager = nullptr;
+  AssetStateLoader* asset_loader = nullptr;  // currencies, categories and play time
 };
 
 // Builds the objects in the host's active scene. `backend` may be null (no service: the login

@@ -1,12 +1,49 @@
 #include "game/auto_player.hpp"
 
+#include <algorithm>
+#include <string>
+
+#include "core/component_listener.hpp"
+#include "engine/log.hpp"
+
 namespace game {
+namespace {
+constexpr double kDecisionInterval = 0.5;  // real seconds between the player's decisions
+}  // namespace
+
+AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const ProjectScene& projects,
+                       const engine::AssetRegistry& assets, float tap_interval)
+    : host_(host), scene_(scene), projects_(&projects), tap_interval_(tap_interval) {
+  if (projects.manager != nullptr) {
+    const Project::ProjectManager& manager = *projects.manager;
+    categories_ = manager._valid_categories;
+    genres_ = manager._valid_genres;
+    qualities_ = manager._valid_qualities;
+    type_ = manager._valid_types.empty() ? nullptr : manager._valid_types.front();
+    if (manager._prompt_for_editing != nullptr) {
+      // The player hears the prompt as its panel would.
+      engine::SceneObject& ears = host.CreateObject("AutoPlayer");
+      ears.AddComponent<ComponentListener>().Add(*manager._prompt_for_editing,
+                                                 [this](bool open) { prompt_open_ = open; });
+    }
+  }
+  coins_ = assets.Find<Currency>("Coins");
+}
+
+AutoPlayer::~AutoPlayer() = default;
 
 void AutoPlayer::Step() {
   const double now = host_.time().time;
-  if (now < next_tap_ || scene_.work_button == nullptr) return;
-  next_tap_ = now + tap_interval_;
-  if (TapWidget(*scene_.work_button)) ++taps_;
+  if (now >= next_tap_ && scene_.work_button != nullptr) {
+    next_tap_ = now + tap_interval_;
+    if (TapWidget(*scene_.work_button)) ++taps_;
+  }
+  const double real_now = host_.time().unscaled_time;
+  if (projects_ != nullptr && real_now >= next_decision_) {
+    next_decision_ = real_now + kDecisionInterval;
+    PlayProjects();
+    BuyMarketing();
+  }
 }
 
 bool AutoPlayer::TapWidget(const engine::Component& widget) {
@@ -14,6 +51,90 @@ bool AutoPlayer::TapWidget(const engine::Component& widget) {
   if (rect == nullptr || scene_.canvas == nullptr) return false;
   // Rectangles are in canvas units; taps are in screen pixels.
   return engine::ui::Tap(host_, rect->rect.center() * scene_.canvas->scale_factor);
+}
+
+void AutoPlayer::PlayProjects() {
+  const Project::ProjectManager* manager = projects_->manager;
+  if (manager == nullptr) return;
+  const Project::Project* current = manager->current_project();
+  if (current == nullptr) {
+    StartAffordableProject();
+    return;
+  }
+  if (!current->completed) {
+    // The editing prompt: without staff nobody removes blockers, so editing only pays when
+    // there are none (it then completes at the next tick); otherwise the project completes now.
+    if (prompt_open_ && projects_->proceed_with_editing != nullptr) {
+      prompt_open_ = false;
+      projects_->proceed_with_editing->Raise("AutoPlayer", current->GetTotalBlockers() == 0);
+    }
+    return;
+  }
+  if (!current->sales) {
+    // Completed and reviewed: release it, then close the reviews.
+    if (projects_->release_project != nullptr)
+      projects_->release_project->Raise("AutoPlayer", true);
+    if (projects_->reviews_closed != nullptr) projects_->reviews_closed->Raise("AutoPlayer", true);
+    ++projects_released_;
+    return;
+  }
+  StartAffordableProject();
+}
+
+bool AutoPlayer::StartAffordableProject() {
+  if (coins_ == nullptr || type_ == nullptr || categories_ == nullptr || genres_ == nullptr ||
+      qualities_ == nullptr || projects_->start_project == nullptr)
+    return false;
+  // The cheapest unlocked pick of each kind, and the best quality the money then allows.
+  const auto cheapest = [](const Project::ProjectCategories& list) {
+    Project::ProjectCategory* best = nullptr;
+    for (Project::ProjectCategory* category : list.Value())
+      if (category != nullptr && category->discovered() &&
+          (best == nullptr || category->cost < best->cost))
+        best = category;
+    return best;
+  };
+  Project::ProjectSettings settings;
+  settings.type = type_;
+  settings.category = cheapest(*categories_);
+  settings.genre = cheapest(*genres_);
+  if (settings.category == nullptr || settings.genre == nullptr) return false;
+  for (Project::ProjectQuality* quality : qualities_->Value()) {
+    if (quality == nullptr) continue;
+    Project::ProjectSettings candidate = settings;
+    candidate.quality = quality;
+    if (candidate.Price() > coins_->Value()) continue;
+    if (settings.quality == nullptr || quality->cost_multiplier > settings.quality->cost_multiplier)
+      settings.quality = quality;
+  }
+  if (settings.quality == nullptr) return false;
+  const double price = settings.Price();
+  settings.name = "Project " + std::to_string(projects_started_ + 1);
+  if (!coins_->Purchase(price)) return false;
+  marketing_reserve_ = price;
+  projects_->start_project->Raise("AutoPlayer", engine::Box::Of(settings));
+  ++projects_started_;
+  return true;
+}
+
+void AutoPlayer::BuyMarketing() {
+  const Marketing::MarketingPanel* panel = projects_->marketing_panel;
+  if (panel == nullptr || coins_ == nullptr) return;
+  for (const Marketing::MarketingOptionPurchaseSection* section : panel->sections)
+    if (section->in_progress()) return;  // one campaign at a time
+  // The dearest campaign that leaves enough for the next project.
+  Marketing::MarketingOptionPurchaseSection* choice = nullptr;
+  for (Marketing::MarketingOptionPurchaseSection* section : panel->sections) {
+    if (!section->CanPurchase()) continue;
+    if (coins_->Value() - section->_marketing_option->cost < marketing_reserve_) continue;
+    if (choice == nullptr || section->_marketing_option->cost > choice->_marketing_option->cost)
+      choice = section;
+  }
+  if (choice == nullptr || choice->_purchase_button == nullptr) return;
+  choice->UpdateButton();
+  if (!choice->_purchase_button->interactable) return;
+  choice->_purchase_button->on_click.Invoke();
+  ++campaigns_bought_;
 }
 
 }  // namespace game

@@ -1,29 +1,59 @@
 #pragma once
 
+#include <cstdint>
+
+#include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "game/office_scene.hpp"
+#include "game/project_scene.hpp"
 
 namespace game {
 
-// Plays the game by itself for headless runs: it taps the widgets the way a player would, so it
-// goes through the same operations the panels call. For now it taps the work button now and then.
+// Plays the game by itself for headless runs, through the widgets and channels the panels use:
+// it taps the work button now and then; with no project running it pays for one with affordable
+// picks and sends it on the start channel; it answers the editing prompt, releases a completed
+// project (its reviews are written on completion) and closes the reviews; and it buys a
+// marketing campaign from the marketing panel when money allows.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
       : host_(host), scene_(scene), tap_interval_(tap_interval) {}
+  AutoPlayer(engine::Host& host, const OfficeScene& scene, const ProjectScene& projects,
+             const engine::AssetRegistry& assets, float tap_interval = 6.0f);
+  ~AutoPlayer();
+  AutoPlayer(const AutoPlayer&) = delete;
+  AutoPlayer& operator=(const AutoPlayer&) = delete;
 
   // After each frame (and after the user interface was laid out).
   void Step();
   int taps() const { return taps_; }
+  int projects_started() const { return projects_started_; }
+  int projects_released() const { return projects_released_; }
+  int campaigns_bought() const { return campaigns_bought_; }
 
  private:
   bool TapWidget(const engine::Component& widget);
+  void PlayProjects();
+  bool StartAffordableProject();
+  void BuyMarketing();
 
   engine::Host& host_;
   const OfficeScene& scene_;
+  const ProjectScene* projects_ = nullptr;
+  Currency* coins_ = nullptr;
+  Project::ProjectCategories* categories_ = nullptr;
+  Project::ProjectCategories* genres_ = nullptr;
+  Project::ProjectQualities* qualities_ = nullptr;
+  Project::ProjectType* type_ = nullptr;
+  double marketing_reserve_ = 0;  // money kept back for the next project
   float tap_interval_;
   double next_tap_ = 0.0;
+  double next_decision_ = 0.0;
+  bool prompt_open_ = false;
   int taps_ = 0;
+  int projects_started_ = 0;
+  int projects_released_ = 0;
+  int campaigns_bought_ = 0;
 };
 
 }  // namespace game

@@ -9,6 +9,8 @@
 #include "economy/economy_assets.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
+#include "projects/projects_assets.hpp"
+#include "worlds/world_data.hpp"
 
 namespace game {
 
@@ -39,6 +41,10 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   registry.RegisterType<SceneSettings>();
   User::Data::RegisterPersistenceAssets(registry);
   RegisterEconomyAssets(registry);
+  Project::RegisterProjectAssets(registry);
+  Marketing::RegisterMarketingAssets(registry);
+  World::RegisterWorldAssets(registry);
+  Utilities::Analytics::RegisterAnalyticsAssets(registry);
 }
 
 void LoadContent(engine::AssetRegistry& registry, const std::filesystem::path& folder) {

@@ -45,7 +45,9 @@ Game::Game(GameOptions options)
   // The start-up part first: its world-loaded actions run before those of the office's panels.
   app_ = BuildAppScene(host_, *assets_, backend_.get(), engine::DeviceId(data_folder));
   scene_ = BuildOfficeScene(host_, *assets_);
-  if (options_.autoplay) auto_player_ = std::make_unique<AutoPlayer>(host_, scene_);
+  projects_ = BuildProjectScene(host_, *assets_, app_, scene_);
+  if (options_.autoplay)
+    auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
   LayoutUi();
 }
 
@@ -111,18 +113,24 @@ std::int64_t Game::FramesForDays(double days) const {
 std::string Game::Summary() const {
   const OfficeStatus& status = *scene_.status;
   const DateTimeData now = TimeManager::GetDateTimeData();
-  std::string text =
-      fmt::format("{} frames: it is now {}, {}, and the studio has {} coins.",
-                  host_.time().frame_count, now.DateToString(), now.TimeToString(),
-                  engine::FormatN0(status.coins != nullptr ? status.coins->Value() : 0.0));
+  std::string text = fmt::format(
+      "{} frames: it is now {} {} {} of year {}, {}, and the studio has {} coins.",
+      host_.time().frame_count, DayName(now.day()), now.date(), MonthName(now.month()), now.year(),
+      now.TimeToString(), engine::FormatN0(status.coins != nullptr ? status.coins->Value() : 0.0));
   text += fmt::format("\nWork done: {} times", status.work_done());
   if (auto_player_)
     text += fmt::format(" (the automatic player tapped \"Work\" {} times)", auto_player_->taps());
   text += ".";
-  const User::Data::UserDataManager& data = *app_.data_manager;
-  if (data.is_user_data_loaded()) {
+  if (auto_player_) {
+    text += fmt::format("\nProjects: {} started, {} released; {} marketing campaigns bought.",
+                        auto_player_->projects_started(), auto_player_->projects_released(),
+                        auto_player_->campaigns_bought());
+  }
+  if (const User::Data::UserDataManager& data = *app_.data_manager; data.is_user_data_loaded()) {
+    text += fmt::format("\nFinished projects in the history: {}.",
+                        data.world().projects_past.Value().size());
     text += fmt::format("\nSaved in {} (world save version {}).", data.data_folder().string(),
-                        app_.data_manager->world().Save_Version.Value());
+                        data.world().Save_Version.Value());
   }
   return text;
 }

@@ -12,6 +12,7 @@
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
 #include "game/office_scene.hpp"
+#include "game/project_scene.hpp"
 #include "services/cloud_backend.hpp"
 
 namespace game {
@@ -42,6 +43,7 @@ class Game {
   engine::Tweens& tweens() { return host_.tweens(); }
   const OfficeScene& scene() const { return scene_; }
   const AppScene& app() const { return app_; }
+  const ProjectScene& projects() const { return projects_; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -77,6 +79,7 @@ class Game {
   engine::Input input_;
   OfficeScene scene_;
   AppScene app_;
+  ProjectScene projects_;
   std::unique_ptr<AutoPlayer> auto_player_;
   bool quit_done_ = false;
 };

@@ -6,6 +6,7 @@
 #include "calendar/time_manager.hpp"
 #include "game/content.hpp"
 #include "game/economy_ui.hpp"
+#include "persistence/asset_state_loader.hpp"
 
 namespace game {
 namespace {
@@ -206,10 +207,10 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   scene.money_text = scene.economy.coin_text;
   // Loading a world's balances drops every listener of the currency: the panel listens anew.
   CurrencyUIPanel* coin_panel = scene.economy.coin_panel;
-  if (auto* world = assets.Find<User::Data::UserDataWorldContainer>("UserDataWorldActive");
-      world != nullptr && coin_panel != nullptr) {
-    world->data.IsLoaded({coin_panel, "SetCurrency"},
-                         [coin_panel] { coin_panel->SetCurrency(coin_panel->_currency); });
+  if (auto* loader = host.FindObjectOfType<AssetStateLoader>();
+      loader != nullptr && coin_panel != nullptr) {
+    loader->on_loaded.Add({coin_panel, "SetCurrency"},
+                          [coin_panel] { coin_panel->SetCurrency(coin_panel->_currency); });
   }
 }
 

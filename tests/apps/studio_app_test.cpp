@@ -15,6 +15,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "persistence/loader.hpp"
+#include "persistence/user_data.hpp"
 #include "studio_process.hpp"
 #include "support/fixtures.hpp"
 
@@ -91,6 +93,34 @@ TEST_F(StudioApp, UnusableDataFolderIsARuntimeFailure) {
   const Result result = Run("--headless --frames 1 --data-dir '" + file.string() + "'");
   EXPECT_EQ(result.exit_code, 1) << result.output;
   EXPECT_NE(result.output.find("data folder"), std::string::npos) << result.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic player's run leaves finished projects and their earnings in the world save, and
+// the same seed plays the same studio history.
+TEST_F(StudioApp, AutoplayFinishesProjectsAndTheSameSeedGivesTheSameHistory) {
+  const auto history = [this](const std::string& folder) {
+    const fs::path data = temp_.path() / folder;
+    const Result result =
+        Run("--headless --autoplay --days 35 --step 1 --seed 7 --data-dir '" + data.string() + "'");
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    const auto world = User::Data::JSONLoader().LoadDataFromFilePath<User::Data::UserDataWorld>(
+        data / "velk_world_1.json", true);
+    EXPECT_TRUE(world.has_value());
+    return world.value_or(User::Data::UserDataWorld{});
+  };
+  const User::Data::UserDataWorld first = history("first");
+  ASSERT_FALSE(first.projects_past.Value().empty());
+  const Project::ProjectSaveDataSimple& entry = first.projects_past.Value().front();
+  EXPECT_GT(entry.sales, 0);
+  EXPECT_GE(first.doubles.Get("coins_lifetime", 0), entry.sales);
+  EXPECT_GT(first.doubles.Get("coins", 0), 0);
+  const User::Data::UserDataWorld second = history("second");
+  EXPECT_EQ(second.projects_past.Value(), first.projects_past.Value());
+  EXPECT_EQ(second.doubles.Get("coins", 0), first.doubles.Get("coins", 0));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "game/project_scene.hpp"
+
+#include <memory>
+
+#include "core/component_listener.hpp"
+#include "engine/log.hpp"
+#include "game/content.hpp"
+
+namespace game {
+namespace {
+
+namespace ui = engine::ui;
+
+// The marketing panel: the user base on top, one purchase section per campaign, the results.
+Marketing::MarketingPanel& BuildMarketingPanel(engine::SceneObject& canvas,
+                                               const engine::AssetRegistry& assets,
+                                               const SceneSettings& settings) {
+  ui::Image& back =
+      ui::CreateImage(canvas, "Marketing Panel", "",
+                      ui::Placement{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -300}},
+                      {0.1f, 0.11f, 0.15f, 0.97f});
+  engine::SceneObject& root = back.object();
+  root.SetActive(false);
+  auto& show_hide = root.AddComponent<ui::ShowHide>();
+  auto& panel = root.AddComponent<Marketing::MarketingPanel>();
+  settings.Apply(panel, "Marketing/MarketingPanel", assets);
+  panel._show_hide = &show_hide;
+  panel._user_base_text = &ui::CreateText(root, "User Base", "Users: #number",
+                                          ui::Placement::At({0.5f, 1}, {0, -12}, {400, 30}), 24);
+  for (int i = 0; i < 3; ++i) {
+    const float x = 20 + 160 * static_cast<float>(i);
+    panel._user_base_icons.push_back(
+        &ui::CreateImage(root, "User Icon", "", ui::Placement::At({0, 1}, {x, -50}, {28, 28})));
+    panel._user_base_counts.push_back(&ui::CreateText(
+        root, "User Count", "", ui::Placement::At({0, 1}, {x + 34, -50}, {110, 28}), 18));
+  }
+  panel._sections_parent =
+      &ui::CreateWidget(root, "Sections",
+                        ui::Placement{{0, 1}, {1, 1}, {0.5f, 1}, {0, -90}, {0, 330}})
+           .object();
+  panel._results_parent =
+      &ui::CreateWidget(root, "Results",
+                        ui::Placement{{0, 0}, {1, 0}, {0.5f, 0}, {0, 290}, {-16, 280}})
+           .object();
+  root.SetActive(true);
+  show_hide.Hide();
+  return panel;
+}
+
+// The wiring of the marketing panel's sections, as the designer set it.
+struct SectionWiringSettings {
+  Currency* currency = nullptr;
+  Project::SharedProject* current_project = nullptr;
+  Project::SharedProject* current_sales_project = nullptr;
+  GameEventString* purchase_marketing_string = nullptr;
+  GameEventData* purchase_marketing_option = nullptr;
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("currency", &SectionWiringSettings::currency);
+    t.Field("current_project", &SectionWiringSettings::current_project);
+    t.Field("current_sales_project", &SectionWiringSettings::current_sales_project);
+    t.Field("purchase_marketing_string", &SectionWiringSettings::purchase_marketing_string);
+    t.Field("purchase_marketing_option", &SectionWiringSettings::purchase_marketing_option);
+  }
+};
+
+// The channels of the project loop, as the designer named them.
+struct ProjectChannels {
+  GameEventData* start_project = nullptr;
+  GameEventData* contribute = nullptr;
+  GameEvent* proceed_with_editing = nullptr;
+  GameEvent* release_project = nullptr;
+  GameEvent* reviews_closed = nullptr;
+  GameEventData* marketing_results = nullptr;
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("start_project", &ProjectChannels::start_project);
+    t.Field("contribute", &ProjectChannels::contribute);
+    t.Field("proceed_with_editing", &ProjectChannels::proceed_with_editing);
+    t.Field("release_project", &ProjectChannels::release_project);
+    t.Field("reviews_closed", &ProjectChannels::reviews_closed);
+    t.Field("marketing_results", &ProjectChannels::marketing_results);
+  }
+};
+
+struct WorkContribution {
+  std::int32_t contributions_per_tap = 0;
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("contributions_per_tap", &WorkContribution::contributions_per_tap);
+  }
+};
+
+}  // namespace
+
+ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& assets,
+                               const AppScene& app, const OfficeScene& office) {
+  engine::SceneObject* canvas = office.canvas == nullptr ? nullptr : &office.canvas->object();
+  const auto& settings = assets.Get<SceneSettings>("OfficeSceneSettings");
+  ProjectScene scene;
+  ProjectChannels channels;
+  settings.Apply(channels, "Projects/Channels", assets);
+  scene.start_project = channels.start_project;
+  scene.contribute = channels.contribute;
+  scene.proceed_with_editing = channels.proceed_with_editing;
+  scene.release_project = channels.release_project;
+  scene.reviews_closed = channels.reviews_closed;
+
+  engine::SceneObject& projects = host.CreateObject("Projects");
+  projects.SetActive(false);
+  auto& manager = projects.AddComponent<Project::ProjectManager>();
+  settings.Apply(manager, "Projects/ProjectManager", assets);
+  manager._time_manager = app.calendar;
+  auto& reviews = projects.AddComponent<Project::ProjectReviewsManager>();
+  settings.Apply(reviews, "Projects/ProjectReviewsManager", assets);
+  auto& sales = projects.AddComponent<Project::ProjectSalesManager>();
+  settings.Apply(sales, "Projects/ProjectSalesManager", assets);
+  scene.manager = &manager;
+  scene.reviews = &reviews;
+  scene.sales = &sales;
+
+  engine::SceneObject& marketing_object = host.CreateObject("Marketing");
+  marketing_object.SetActive(false);
+  auto& marketing = marketing_object.AddComponent<Marketing::MarketingManager>();
+  settings.Apply(marketing, "Marketing/MarketingManager", assets);
+  scene.marketing = &marketing;
+
+  // Which component hears which channel.
+  auto& listen = projects.AddComponent<ComponentListener>();
+  if (channels.start_project != nullptr)
+    listen.Add(*channels.start_project,
+               [&manager](const engine::Box& payload) { manager.StartNewProject(payload); });
+  if (channels.contribute != nullptr)
+    listen.Add(*channels.contribute,
+               [&manager](const engine::Box& payload) { manager.AdjustProject(payload); });
+  if (channels.proceed_with_editing != nullptr)
+    listen.Add(*channels.proceed_with_editing,
+               [&manager](bool edit) { manager.ProceedWithEditing(edit); });
+  // The reviews are written as soon as the project completes, before any panel shows them.
+  if (manager._project_completed != nullptr)
+    listen.Add(*manager._project_completed,
+               [&reviews] { reviews.GenerateReviewsForCurrentProject(); });
+  if (channels.release_project != nullptr)
+    listen.Add(*channels.release_project, [&sales] { sales.StartSalesProcess(); });
+  if (channels.reviews_closed != nullptr && app.calendar != nullptr) {
+    TimeManager* calendar = app.calendar;
+    listen.Add(*channels.reviews_closed, [calendar] { calendar->Pause(false); });
+  }
+  if (manager._resume_sales != nullptr)
+    listen.Add(*manager._resume_sales, [&sales] { sales.ContinueSalesProcess(); });
+  if (sales._sales_completed_for_project != nullptr)
+    listen.Add(*sales._sales_completed_for_project,
+               [&manager](const engine::Box& project) { manager.SaveSalesProjectToPast(project); });
+  if (app.app != nullptr && app.app->_save_notification != nullptr) {
+    listen.Add(*app.app->_save_notification, [&manager, &marketing] {
+      manager.Save();
+      marketing.Save();
+    });
+  }
+
+  SectionWiringSettings wiring;
+  settings.Apply(wiring, "Marketing/PurchaseSections", assets);
+  if (wiring.purchase_marketing_option != nullptr)
+    listen.Add(*wiring.purchase_marketing_option,
+               [&marketing](const engine::Box& option) { marketing.PurchaseMarketing(option); });
+  if (canvas != nullptr) {
+    Marketing::MarketingPanel& panel = BuildMarketingPanel(*canvas, assets, settings);
+    panel._section_wiring = {wiring.currency, wiring.current_project, wiring.current_sales_project,
+                             wiring.purchase_marketing_string, wiring.purchase_marketing_option};
+    panel.Setup();
+    scene.marketing_panel = &panel;
+    if (channels.marketing_results != nullptr)
+      listen.Add(*channels.marketing_results,
+                 [&panel](const engine::Box& results) { panel.AddResults(results); });
+  }
+
+  // The work button's share of the project until staff exist: the kinds of the project's type
+  // take turns.
+  WorkContribution work;
+  settings.Apply(work, "Canvas/WorkContribution", assets);
+  if (office.work_button != nullptr && channels.contribute != nullptr &&
+      work.contributions_per_tap > 0) {
+    GameEventData* contribute = channels.contribute;
+    auto turn = std::make_shared<std::size_t>(0);
+    office.work_button->on_click.Add(
+        {&manager, "WorkContribution"},
+        [&manager, contribute, turn, count = work.contributions_per_tap] {
+          const Project::Project* project = manager.current_project();
+          if (project == nullptr || project->completed || project->project_contributions.empty())
+            return;
+          const auto& kinds = project->project_contributions;
+          Project::ProjectAdjustment adjustment;
+          adjustment.contributions.emplace_back(kinds[*turn % kinds.size()].first, count);
+          ++*turn;
+          contribute->Raise("WorkButton", engine::Box::Of(std::move(adjustment)));
+        });
+  }
+
+  projects.SetActive(true);
+  marketing_object.SetActive(true);
+  return scene;
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+
+// The studio's project loop in the scene: the project manager, the reviews, the sales and the
+// marketing, connected to the calendar, the save notification and each other; and the marketing
+// panel on the office canvas.
+
+#include <vector>
+
+#include "engine/asset.hpp"
+#include "engine/host.hpp"
+#include "game/app_scene.hpp"
+#include "game/office_scene.hpp"
+#include "marketing/marketing_manager.hpp"
+#include "projects/project_manager.hpp"
+#include "projects/project_reviews_manager.hpp"
+#include "projects/project_sales_manager.hpp"
+
+namespace game {
+
+struct ProjectScene {
+  Project::ProjectManager* manager = nullptr;
+  Project::ProjectReviewsManager* reviews = nullptr;
+  Project::ProjectSalesManager* sales = nullptr;
+  Marketing::MarketingManager* marketing = nullptr;
+  Marketing::MarketingPanel* marketing_panel = nullptr;
+  // The channels the panels (and the automatic player) use.
+  GameEventData* start_project = nullptr;     // payload: Project::ProjectSettings
+  GameEventData* contribute = nullptr;        // payload: Project::ProjectAdjustment
+  GameEvent* proceed_with_editing = nullptr;  // flag: edit (true) or complete now (false)
+  GameEvent* release_project = nullptr;       // the reviews panel's release button
+  GameEvent* reviews_closed = nullptr;        // the reviews panel closed: the calendar runs
+};
+
+// Builds the objects in the host's active scene. The office's canvas (when it has one) gets the
+// marketing panel, hidden; until staff do the work, each tap of its work button also sends one
+// contribution of the next kind on the contribute channel.
+ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& assets,
+                               const AppScene& app, const OfficeScene& office);
+
+}  // namespace game
