@@ -208,7 +208,8 @@ TEST_F(TweenTest, SequencePlaysAppendJoinIntervalCallbackAndInsertInOrder) {
         bar.fill_amount = 0;
         note("empty")();
       })
-      .Append(tweens.FillAmount(bar, 0.25f, 1.0f).SetEase(Ease::kLinear).OnComplete(note("part")))
+      .Append(
+          tweens.FillAmount(bar, 0.25f, 1.0f).SetEase(Ease::kLinear).OnComplete(note("refilled")))
       .Insert(0.25f, tweens.Scale(hud, 2.0f, 0.5f).SetEase(Ease::kLinear).OnComplete(note("big")))
       .OnComplete(note("done"));
   EXPECT_FLOAT_EQ(seq.duration(), 2.5f);
@@ -225,7 +226,7 @@ TEST_F(TweenTest, SequencePlaysAppendJoinIntervalCallbackAndInsertInOrder) {
   StepFrames(2, 0.5f);
   EXPECT_FLOAT_EQ(bar.fill_amount, 0.25f);
   EXPECT_EQ(events, (std::vector<std::string>{"faded 0.50", "full 1.00", "big 1.00", "empty 1.50",
-                                              "part 2.50", "done 2.50"}));
+                                              "refilled 2.50", "done 2.50"}));
   EXPECT_FALSE(seq.IsActive());
 
   // Tweens inside a sequence are driven by it alone and cannot join twice.
