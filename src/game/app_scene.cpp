@@ -80,6 +80,12 @@ AppScene BuildAppScene(engine::Host& host, const engine::AssetRegistry& assets,
   if (app_manager._save_notification != nullptr) {
     listen.Add(*app_manager._save_notification, [&calendar] { calendar.Save(); });
   }
+  // The calendar waits while the game loads (a cloud login takes a moment), so that the date
+  // it shows is the loaded one rather than ticks that loading would throw away.
+  if (app_manager._app_loading != nullptr)
+    listen.Add(*app_manager._app_loading, [&calendar] { calendar.Pause(true); });
+  if (app_manager._app_loaded != nullptr)
+    listen.Add(*app_manager._app_loaded, [&calendar] { calendar.Pause(false); });
   // The shared assets take their state from the data sets once everything has loaded (after the
   // first-launch check, which the session count feeds) and give it back on every save.
   AssetStateLoader& loader = app.AddComponent<AssetStateLoader>();

@@ -53,6 +53,17 @@ TEST_F(AppSceneTest, LogsInLoadsAndSavesEveryThreeMinutesAndOnPause) {
   EXPECT_TRUE(std::filesystem::exists(data_dir() / "velk_world_1.json"));
 }
 
+TEST_F(AppSceneTest, TheCalendarWaitsForTheCloudLoad) {
+  assets.Get<User::Data::UserDataManager>("UserDataManager").Configure(data_dir(), clock());
+  scene = game::BuildAppScene(host(), assets, &cloud, "device-1");
+  StepFrames(1, 2.0f);  // logging in: the answer comes next frame
+  EXPECT_FALSE(scene.data_manager->is_user_data_loaded());
+  EXPECT_EQ(TimeManager::GetDateTimeData()._minutes, 0);
+  StepFrames(3);
+  ASSERT_TRUE(scene.data_manager->is_user_data_loaded());
+  EXPECT_FALSE(scene.calendar->_paused);
+}
+
 TEST_F(AppSceneTest, WithTheLoginFailingTheGameLoadsItsLocalFiles) {
   cloud.SetFailing(RequestKind::kLogin, true);
   Start();
