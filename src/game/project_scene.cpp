@@ -169,6 +169,14 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
                              wiring.purchase_marketing_string, wiring.purchase_marketing_option};
     panel.Setup();
     scene.marketing_panel = &panel;
+    // A button under the coins opens and closes the campaigns.
+    ui::Button& open = ui::CreateButton(*canvas, "Marketing Button", "<b>Marketing</b>",
+                                        ui::Placement::At({1, 1}, {-16, -120}, {150, 44}));
+    if (ui::Text* label = ui::ButtonLabel(open)) label->font_size = 22;
+    open.object().GetComponent<ui::Image>()->color = {0.35f, 0.55f, 0.85f, 1};
+    ui::ShowHide* show_hide = panel._show_hide;
+    open.on_click.Add({show_hide, "Toggle"}, [show_hide] { show_hide->Toggle(); });
+    scene.marketing_button = &open;
     if (channels.marketing_results != nullptr)
       listen.Add(*channels.marketing_results,
                  [&panel](const engine::Box& results) { panel.AddResults(results); });

@@ -23,6 +23,7 @@ struct ProjectScene {
   Project::ProjectSalesManager* sales = nullptr;
   Marketing::MarketingManager* marketing = nullptr;
   Marketing::MarketingPanel* marketing_panel = nullptr;
+  engine::ui::Button* marketing_button = nullptr;  // opens and closes the marketing panel
   // The channels the panels (and the automatic player) use.
   GameEventData* start_project = nullptr;     // payload: Project::ProjectSettings
   GameEventData* contribute = nullptr;        // payload: Project::ProjectAdjustment

@@ -100,10 +100,11 @@ MarketingOptionPurchaseSection& MarketingOptionPurchaseSection::Create(
   section._hype_text = &ui::CreateText(root, "Hype", "", at(64, -32, 120, 40), 14);
   section._audience_text = &ui::CreateText(root, "Audience", "", at(190, -32, 120, 20), 14);
   section._duration_text = &ui::CreateText(root, "Duration", "", at(190, -52, 120, 20), 14);
-  section._currency_icon = &ui::CreateImage(root, "Currency Icon", "", at(320, -12, 24, 24));
-  section._cost_text = &ui::CreateText(root, "Cost", "", at(348, -10, 80, 28), 18);
+  section._currency_icon = &ui::CreateImage(root, "Currency Icon", "", at(304, -36, 22, 22));
+  section._cost_text = &ui::CreateText(root, "Cost", "", at(328, -34, 56, 26), 16);
   section._purchase_button =
-      &ui::CreateButton(root, "Purchase", "Buy", ui::Placement::At({1, 0.5f}, {-8, 0}, {90, 44}));
+      &ui::CreateButton(root, "Purchase", "Buy", ui::Placement::At({1, 0.5f}, {-8, 0}, {84, 44}));
+  section._purchase_button->object().GetComponent<ui::Image>()->color = {0.95f, 0.75f, 0.3f, 1};
   ui::Image& overlay =
       ui::CreateImage(root, "In Progress", "", ui::Placement::Stretch(), {0, 0, 0, 0.7f});
   section._in_progress_overlay = &overlay.object();
@@ -119,8 +120,10 @@ void MarketingOptionPurchaseSection::Setup() {
   if (_marketing_option == nullptr) return;
   const MarketingOption& option = *_marketing_option;
   if (_icon != nullptr) _icon->sprite = option.icon;
-  if (_currency_icon != nullptr && _currency != nullptr && _currency->Type() != nullptr)
+  if (_currency_icon != nullptr && _currency != nullptr && _currency->Type() != nullptr) {
     _currency_icon->sprite = _currency->Type()->icon;
+    _currency_icon->color = _currency->Type()->icon_color;
+  }
   if (_name_text != nullptr) _name_text->text = option.display_name;
   if (_hype_text != nullptr) _hype_text->text = option.HypeText();
   if (_audience_text != nullptr) {

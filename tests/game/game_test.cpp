@@ -59,6 +59,21 @@ TEST_F(GameTest, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
   EXPECT_EQ(scene.money_text->text, "525");
 }
 
+TEST_F(GameTest, TheMarketingButtonOpensAndClosesTheCampaigns) {
+  game::Game game(Options());
+  game.Step();
+  const game::ProjectScene& projects = game.projects();
+  ASSERT_NE(projects.marketing_button, nullptr);
+  const ui::ShowHide& panel = *projects.marketing_panel->_show_hide;
+  EXPECT_FALSE(panel.shown());
+  const auto* rect = projects.marketing_button->object().GetComponent<ui::RectTransform>();
+  const glm::vec2 at = rect->rect.center() * game.scene().canvas->scale_factor;
+  ASSERT_TRUE(ui::Tap(game.host(), at));
+  EXPECT_TRUE(panel.shown());
+  ASSERT_TRUE(ui::Tap(game.host(), at));
+  EXPECT_FALSE(panel.shown());
+}
+
 TEST_F(GameTest, AutomaticPlayerTapsThroughTheUserInterface) {
   game::GameOptions options = Options();
   options.autoplay = true;
