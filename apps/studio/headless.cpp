@@ -1,6 +1,7 @@
 #include "headless.hpp"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,12 +14,15 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
-// A one-line bar redrawn in place, shown only once a run has taken a while.
+// A one-line bar redrawn in place, shown only once a run has taken a while, and only on a
+// terminal (a log file would fill up with redraws).
 class ProgressBar {
  public:
-  explicit ProgressBar(std::int64_t total) : total_(total), start_(WallClock::now()) {}
+  explicit ProgressBar(std::int64_t total)
+      : total_(total), start_(WallClock::now()), on_terminal_(::isatty(::fileno(stderr)) == 1) {}
 
   void Update(std::int64_t done) {
+    if (!on_terminal_) return;
     const auto now = WallClock::now();
     if (now - start_ < kShowAfter || now - last_draw_ < kRedrawEvery) return;
     last_draw_ = now;
@@ -49,6 +53,7 @@ class ProgressBar {
   std::int64_t total_;
   WallClock::time_point start_;
   WallClock::time_point last_draw_{};
+  bool on_terminal_;
   bool shown_ = false;
 };
 
