@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/ui.hpp"
+#include "engine/ui_text.hpp"
+#include "imgui_text_measure.hpp"
 
 namespace studio {
 namespace {
@@ -95,77 +97,15 @@ void DrawImage(ImDrawList& list, const ui::DrawItem& item) {
   }
 }
 
-struct Line {
-  std::vector<ui::TextRun> runs;
-  float width = 0;
-};
-
-// Appends `text` in the style of `run` to the last line, starting new lines at spaces wherever
-// the line would grow wider than `max_width` (0: never). A word wider than a line stays whole.
-void AppendWrapped(std::vector<Line>& lines, const ui::TextRun& run, std::string_view text,
-                   const ImFont& font, float size, float max_width) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    // One word with the spaces before it.
-    std::size_t end = text.find_first_not_of(' ', begin);
-    end = end == std::string_view::npos ? text.size() : text.find(' ', end);
-    if (end == std::string_view::npos) end = text.size();
-    std::string word(text.substr(begin, end - begin));
-    float width = font.CalcTextSizeA(size, FLT_MAX, 0, word.c_str()).x;
-    Line* line = &lines.back();
-    if (max_width > 0 && line->width > 0 && line->width + width > max_width) {
-      lines.emplace_back();
-      line = &lines.back();
-      word.erase(0, word.find_first_not_of(' '));
-      width = font.CalcTextSizeA(size, FLT_MAX, 0, word.c_str()).x;
-    }
-    if (!word.empty()) {
-      if (!line->runs.empty() && line->runs.back().bold == run.bold &&
-          line->runs.back().color == run.color) {
-        line->runs.back().text += word;
-      } else {
-        ui::TextRun piece = run;
-        piece.text = std::move(word);
-        line->runs.push_back(std::move(piece));
-      }
-      line->width += width;
-    }
-    begin = end;
-  }
-}
-
-std::vector<Line> SplitLines(const std::string& text, bool rich, const ImFont& font, float size,
-                             float max_width) {
-  std::vector<ui::TextRun> runs;
-  if (rich) {
-    runs = ui::ParseRichText(text);
-  } else {
-    runs.emplace_back().text = text;
-  }
-  std::vector<Line> lines(1);
-  for (const ui::TextRun& run : runs) {
-    if (!run.sprite.empty()) continue;  // inline icons need sprites the front end does not have
-    std::size_t begin = 0;
-    while (true) {
-      const std::size_t end = run.text.find('\n', begin);
-      const std::string_view piece = std::string_view(run.text).substr(
-          begin, end == std::string::npos ? std::string::npos : end - begin);
-      AppendWrapped(lines, run, piece, font, size, max_width);
-      if (end == std::string::npos) break;
-      lines.emplace_back();
-      begin = end + 1;
-    }
-  }
-  return lines;
-}
-
 void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::string& text, bool rich,
               ui::TextAlign align, const ui::Rect& rect, ui::Color color, float alpha,
               bool interactable, bool wrap) {
-  const std::vector<Line> lines = SplitLines(text, rich, font, size, wrap ? rect.width : 0.0f);
-  const float line_height = size;
+  const ImGuiTextMeasure measure(font);
+  const std::vector<ui::TextLine> lines =
+      ui::BreakLines(text, rich, size, wrap ? rect.width : 0.0f, measure);
+  const float line_height = measure.LineHeight(size);
   float y = rect.y + (rect.height - line_height * float(lines.size())) * 0.5f;
-  for (const Line& line : lines) {
+  for (const ui::TextLine& line : lines) {
     float x = rect.x;
     if (align == ui::TextAlign::kCenter) x += (rect.width - line.width) * 0.5f;
     if (align == ui::TextAlign::kRight) x += rect.width - line.width;
@@ -174,7 +114,7 @@ void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::strin
       auto* im_font = const_cast<ImFont*>(&font);
       list.AddText(im_font, size, {x, y}, ink, run.text.c_str());
       if (run.bold) list.AddText(im_font, size, {x + 1, y}, ink, run.text.c_str());
-      x += font.CalcTextSizeA(size, FLT_MAX, 0, run.text.c_str()).x;
+      x += measure.Width(run.text, size, run.bold);
     }
     y += line_height;
   }
@@ -182,8 +122,10 @@ void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::strin
 
 void DrawText(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
   const auto& text = item.as<ui::Text>();
-  DrawRuns(list, font, text.font_size * item.scale, text.text, text.rich_text, text.alignment,
-           item.rect, text.color, item.alpha, item.interactable, /*wrap=*/true);
+  const float size = ui::FittedFontSize(text, {item.rect.width, item.rect.height}, item.scale,
+                                        ImGuiTextMeasure(font));
+  DrawRuns(list, font, size * item.scale, text.text, text.rich_text, text.alignment, item.rect,
+           text.color, item.alpha, item.interactable, /*wrap=*/true);
 }
 
 void DrawSlider(ImDrawList& list, const ui::DrawItem& item) {
@@ -210,7 +152,7 @@ void DrawInputField(ImDrawList& list, const ImFont& font, const ui::DrawItem& it
   list.AddRect(Min(r), Max(r), ToImColor(frame, item.alpha, item.interactable), rounding, 0,
                std::max(1.0f, item.scale));
 
-  const float padding = 10.0f * item.scale;
+  const float padding = field.padding * item.scale;
   const ui::Rect inner{r.x + padding, r.y, std::max(0.0f, r.width - 2 * padding), r.height};
   const float size = field.font_size * item.scale;
   const bool empty = field.text().empty();

@@ -16,7 +16,9 @@
 
 #include "engine/log.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_text.hpp"
 #include "gl.hpp"
+#include "imgui_text_measure.hpp"
 #include "quit_signal.hpp"
 #include "scene_renderer.hpp"
 #include "ui_renderer.hpp"
@@ -27,7 +29,6 @@ namespace {
 namespace ui = engine::ui;
 
 constexpr std::array<float, 4> kUiScales{1.0f, 1.25f, 1.5f, 2.0f};
-constexpr float kFontPixels = 26.0f;  // the default font at twice its design size stays crisp
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + SDL_GetError());
@@ -59,9 +60,9 @@ class Window {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    ImFontConfig font;
-    font.SizePixels = kFontPixels;
-    font_ = io.Fonts->AddFontDefault(&font);
+    font_ = AddUiFont(*io.Fonts);
+    measure_ = std::make_unique<ImGuiTextMeasure>(*font_);
+    ui::SetTextMeasure(measure_.get());  // layout and its checks measure with the drawn font
     if (!ImGui_ImplSDL2_InitForOpenGL(window_, context_) ||
         !ImGui_ImplOpenGL3_Init("#version 330 core"))
       throw std::runtime_error("cannot start the user-interface renderer");
@@ -69,6 +70,7 @@ class Window {
   }
 
   ~Window() {
+    ui::SetTextMeasure(nullptr);
     if (imgui_ready_) {
       ImGui_ImplOpenGL3_Shutdown();
       ImGui_ImplSDL2_Shutdown();
@@ -99,6 +101,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   ImFont* font_ = nullptr;
+  std::unique_ptr<ImGuiTextMeasure> measure_;
   bool imgui_ready_ = false;
 };
 

@@ -326,7 +326,9 @@ void LayoutCanvas(SceneObject& canvas_object, glm::vec2 screen_size) {
   if (reference.x > 0 && reference.y > 0 && screen_size.x > 0 && screen_size.y > 0) {
     const float match = std::clamp(canvas->match_width_or_height, 0.0f, 1.0f);
     const glm::vec2 ratio = glm::log2(screen_size / reference);
-    canvas->scale_factor = std::exp2(ratio.x + (ratio.y - ratio.x) * match);
+    canvas->scale_factor = canvas->screen_match == ScreenMatch::kExpand
+                               ? std::exp2(std::min(ratio.x, ratio.y))
+                               : std::exp2(ratio.x + (ratio.y - ratio.x) * match);
   }
   if (!(canvas->scale_factor > 0)) {
     LogWarningf("{0} Canvas: scale factor {1} is not positive, using 1", canvas_object.name(),

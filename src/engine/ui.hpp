@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/callbacks.hpp"
+#include "engine/fields.hpp"
 #include "engine/object.hpp"
 #include "engine/rich_text.hpp"
 
@@ -54,7 +55,21 @@ class RectTransform : public Component {
 
   // Anchors to the parent's corners with an inset on every side.
   void Stretch(float inset = 0);
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("anchor_min", &RectTransform::anchor_min);
+    t.Field("anchor_max", &RectTransform::anchor_max);
+    t.Field("pivot", &RectTransform::pivot);
+    t.Field("anchored_position", &RectTransform::anchored_position);
+    t.Field("size_delta", &RectTransform::size_delta);
+  }
 };
+
+// How a canvas with a reference size picks its scale factor from the screen: by the blend of
+// width and height ratios that match_width_or_height gives, or (expand) by the smaller ratio, so
+// that the canvas is never smaller than the reference size in either direction.
+enum class ScreenMatch { kMatchWidthOrHeight, kExpand };
 
 // The root of a widget tree. Everything below it is drawn in canvas units × scale_factor.
 // With a reference size, layout picks the scale factor from the screen: the ratio of screen to
@@ -64,7 +79,16 @@ class Canvas : public Component {
   float scale_factor = 1.0f;
   glm::vec2 reference_size{0.0f, 0.0f};  // zero: keep scale_factor as set
   float match_width_or_height = 0.0f;
+  ScreenMatch screen_match = ScreenMatch::kMatchWidthOrHeight;
   int sort_order = 0;  // canvases draw in ascending order; the highest is hit first
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("reference_size", &Canvas::reference_size);
+    t.Field("match_width_or_height", &Canvas::match_width_or_height);
+    t.Field("screen_match", &Canvas::screen_match);
+    t.Field("sort_order", &Canvas::sort_order);
+  }
 
   // Written by layout: the canvas size in canvas units (screen size / scale_factor).
   glm::vec2 size{0.0f, 0.0f};
@@ -72,14 +96,29 @@ class Canvas : public Component {
 
 enum class TextAlign { kLeft, kCenter, kRight };
 
+// A text drawn inside its rectangle, wrapped at spaces to the rectangle's width.
 class Text : public Component {
  public:
   std::string text;  // may carry <b>, <color=NAME> and <color=#RRGGBB> tags (see rich_text.hpp)
   float font_size = 24.0f;
+  // Above zero: the text shrinks, down to this size, until it fits its rectangle (see
+  // FittedFontSize in ui_text.hpp).
+  float min_font_size = 0.0f;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
   TextAlign alignment = TextAlign::kCenter;
   bool rich_text = true;        // false: the tags are shown as written
   bool raycast_target = false;  // texts let taps through unless marked
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("text", &Text::text);
+    t.Field("font_size", &Text::font_size);
+    t.Field("min_font_size", &Text::min_font_size);
+    t.Field("color", &Text::color);
+    t.Field("alignment", &Text::alignment);
+    t.Field("rich_text", &Text::rich_text);
+    t.Field("raycast_target", &Text::raycast_target);
+  }
 };
 
 enum class FillMethod { kHorizontal, kVertical, kRadial };
@@ -92,6 +131,15 @@ class Image : public Component {
   // Horizontal fills from the left, vertical from the bottom, radial clockwise from the top.
   FillMethod fill_method = FillMethod::kHorizontal;
   bool raycast_target = true;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("sprite", &Image::sprite);
+    t.Field("color", &Image::color);
+    t.Field("fill_amount", &Image::fill_amount);
+    t.Field("fill_method", &Image::fill_method);
+    t.Field("raycast_target", &Image::raycast_target);
+  }
 };
 
 // A widget the player can use. It can be used when interactable, live, and every canvas group
@@ -122,6 +170,12 @@ class Slider : public Selectable {
   Color fill_color{1.0f, 1.0f, 1.0f, 1.0f};
   CallbackList<float> on_value_changed;  // after the value changed, with the new value
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("background_color", &Slider::background_color);
+    t.Field("fill_color", &Slider::fill_color);
+  }
+
   float value() const { return Constrain(value_); }
   void SetValue(float value);  // notifies when the value changed
   void SetValueWithoutNotify(float value);
@@ -140,9 +194,19 @@ class InputField : public Selectable {
   std::string placeholder;  // shown, dimmed, while the text is empty
   int character_limit = 0;  // in characters (UTF-8 code points); 0: no limit
   float font_size = 24.0f;
+  float padding = 10.0f;  // between the frame and the text, left and right
   Color text_color{1.0f, 1.0f, 1.0f, 1.0f};
   CallbackList<const std::string&> on_value_changed;
   CallbackList<const std::string&> on_end_edit;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("placeholder", &InputField::placeholder);
+    t.Field("character_limit", &InputField::character_limit);
+    t.Field("font_size", &InputField::font_size);
+    t.Field("padding", &InputField::padding);
+    t.Field("text_color", &InputField::text_color);
+  }
 
   const std::string& text() const { return text_; }
   void SetText(std::string_view text);  // cut to the limit; notifies when the text changed
@@ -219,6 +283,19 @@ class LayoutGroup : public Component {
 
   void SetPadding(float all) { padding_left = padding_right = padding_top = padding_bottom = all; }
   virtual bool vertical() const = 0;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("padding_left", &LayoutGroup::padding_left);
+    t.Field("padding_right", &LayoutGroup::padding_right);
+    t.Field("padding_top", &LayoutGroup::padding_top);
+    t.Field("padding_bottom", &LayoutGroup::padding_bottom);
+    t.Field("spacing", &LayoutGroup::spacing);
+    t.Field("child_alignment", &LayoutGroup::child_alignment);
+    t.Field("control_child_width", &LayoutGroup::control_child_width);
+    t.Field("control_child_height", &LayoutGroup::control_child_height);
+    t.Field("fit_to_content", &LayoutGroup::fit_to_content);
+  }
 };
 
 class VerticalLayoutGroup : public LayoutGroup {
@@ -328,3 +405,35 @@ InputField& CreateInputField(SceneObject& parent, std::string name, std::string 
 Text* ButtonLabel(const Button& button);
 
 }  // namespace engine::ui
+
+// The names content uses for the UI model's choices.
+template <>
+struct engine::EnumNames<engine::ui::TextAlign> {
+  static constexpr std::pair<engine::ui::TextAlign, std::string_view> kNames[] = {
+      {engine::ui::TextAlign::kLeft, "Left"},
+      {engine::ui::TextAlign::kCenter, "Center"},
+      {engine::ui::TextAlign::kRight, "Right"}};
+};
+template <>
+struct engine::EnumNames<engine::ui::FillMethod> {
+  static constexpr std::pair<engine::ui::FillMethod, std::string_view> kNames[] = {
+      {engine::ui::FillMethod::kHorizontal, "Horizontal"},
+      {engine::ui::FillMethod::kVertical, "Vertical"},
+      {engine::ui::FillMethod::kRadial, "Radial"}};
+};
+template <>
+struct engine::EnumNames<engine::ui::ScreenMatch> {
+  static constexpr std::pair<engine::ui::ScreenMatch, std::string_view> kNames[] = {
+      {engine::ui::ScreenMatch::kMatchWidthOrHeight, "MatchWidthOrHeight"},
+      {engine::ui::ScreenMatch::kExpand, "Expand"}};
+};
+template <>
+struct engine::EnumNames<engine::ui::ChildAlignment> {
+  using A = engine::ui::ChildAlignment;
+  static constexpr std::pair<A, std::string_view> kNames[] = {
+      {A::kUpperLeft, "UpperLeft"},     {A::kUpperCenter, "UpperCenter"},
+      {A::kUpperRight, "UpperRight"},   {A::kMiddleLeft, "MiddleLeft"},
+      {A::kMiddleCenter, "MiddleCenter"}, {A::kMiddleRight, "MiddleRight"},
+      {A::kLowerLeft, "LowerLeft"},     {A::kLowerCenter, "LowerCenter"},
+      {A::kLowerRight, "LowerRight"}};
+};

@@ -35,6 +35,12 @@ class SceneSettings : public engine::Asset {
 
   std::map<std::string, nlohmann::json> components;
 
+  // The entry `key`, or null.
+  const nlohmann::json* Find(const std::string& key) const {
+    auto it = components.find(key);
+    return it != components.end() ? &it->second : nullptr;
+  }
+
   // Fills `component` from the entry `key`; a missing entry leaves the code defaults.
   template <class T>
   void Apply(T& component, const std::string& key, const engine::AssetRegistry& registry) const {

@@ -11,15 +11,10 @@ namespace {
 
 void BuildCoinPanel(const engine::AssetRegistry& assets, engine::SceneObject& canvas,
                     EconomyUi& built) {
-  auto& panel =
-      ui::CreateImage(canvas, "Coin Balance", "", ui::Placement::At({1, 1}, {-16, -22}, {200, 56}),
-                      {0.08f, 0.09f, 0.12f, 0.85f})
-          .object();
-  built.coin_icon =
-      &ui::CreateImage(panel, "Coin Icon", "", ui::Placement::At({0, 0.5f}, {8, 0}, {44, 44}));
-  built.coin_text =
-      &ui::CreateText(panel, "Coin Amount", "", {{0, 0}, {1, 1}, {0, 0.5f}, {60, 0}, {-68, 0}}, 30);
-  built.coin_text->alignment = ui::TextAlign::kLeft;
+  const ui::Placement unplaced;  // the designer's layout places the widgets
+  auto& panel = ui::CreateImage(canvas, "Coin Balance", "", unplaced).object();
+  built.coin_icon = &ui::CreateImage(panel, "Coin Icon", "", unplaced);
+  built.coin_text = &ui::CreateText(panel, "Coin Amount", "", unplaced);
 
   auto& component = panel.AddComponent<CurrencyUIPanel>();
   component._image = built.coin_icon;
@@ -31,49 +26,38 @@ void BuildCoinPanel(const engine::AssetRegistry& assets, engine::SceneObject& ca
 
 void BuildAlertPanel(const engine::AssetRegistry& assets, engine::SceneObject& canvas,
                      EconomyUi& built) {
-  auto& background = ui::CreateImage(canvas, "Reward Alert", "",
-                                     {{0, 1}, {1, 1}, {0.5f, 1}, {0, -220}, {-60, 150}},
-                                     {0.1f, 0.1f, 0.14f, 0.95f});
+  const ui::Placement unplaced;  // the designer's layout places the widgets
+  auto& background = ui::CreateImage(canvas, "Reward Alert", "", unplaced);
   engine::SceneObject& root = background.object();
   auto& panel = root.AddComponent<RewardAlertPanel>();
   panel._rect_transform = root.GetComponent<ui::RectTransform>();
   panel._canvas = canvas.GetComponent<ui::Canvas>();
   panel._confirm_button = &root.AddComponent<ui::Button>();
-  auto& row = root.AddComponent<ui::HorizontalLayoutGroup>();
-  row.SetPadding(10);
-  row.spacing = 12;
-  row.child_alignment = ui::ChildAlignment::kMiddleLeft;
-  row.control_child_height = true;
-  panel._horizontal_layout_group = &row;
+  panel._horizontal_layout_group = &root.AddComponent<ui::HorizontalLayoutGroup>();
 
-  auto& icon_section = ui::CreateWidget(root, "Icon Section", ui::Placement::Centered({110, 110}));
+  auto& icon_section = ui::CreateWidget(root, "Icon Section", unplaced);
   panel._icon_section = &icon_section.object();
-  panel._icon_background = &ui::CreateImage(icon_section.object(), "Glow", "glow",
-                                            ui::Placement::Stretch(), {1, 0.9f, 0.5f, 0.6f});
-  panel._icon = &ui::CreateImage(icon_section.object(), "Icon", "", ui::Placement::Stretch(8));
+  panel._icon_background =
+      &ui::CreateImage(icon_section.object(), "Glow", "glow", ui::Placement::Stretch());
+  panel._icon = &ui::CreateImage(icon_section.object(), "Icon", "", unplaced);
   panel._icon_panel =
       &ui::CreateWidget(icon_section.object(), "Icon Panel", ui::Placement::Stretch()).object();
 
-  auto& text_section = ui::CreateWidget(root, "Text Section", ui::Placement::Centered({340, 130}));
+  auto& text_section = ui::CreateWidget(root, "Text Section", unplaced);
   panel._text_section = &text_section.object();
-  auto& column = text_section.object().AddComponent<ui::VerticalLayoutGroup>();
-  column.control_child_width = true;
-  column.spacing = 4;
+  text_section.object().AddComponent<ui::VerticalLayoutGroup>();
 
-  auto& header =
-      ui::CreateWidget(text_section.object(), "Header Section", ui::Placement::Centered({340, 40}));
+  auto& header = ui::CreateWidget(text_section.object(), "Header Section", unplaced);
   panel._header_section = &header.object();
   panel._header_section_vertical_layout_group =
       &header.object().AddComponent<ui::VerticalLayoutGroup>();
-  panel._title_text = &ui::CreateText(header.object(), "Title", "", ui::Placement::Stretch(), 30);
-  panel._description_text = &ui::CreateText(text_section.object(), "Description", "",
-                                            ui::Placement::Centered({340, 56}), 24);
+  panel._title_text = &ui::CreateText(header.object(), "Title", "", ui::Placement::Stretch());
+  panel._description_text = &ui::CreateText(text_section.object(), "Description", "", unplaced);
 
-  auto& button_section =
-      ui::CreateWidget(text_section.object(), "Button Section", ui::Placement::Centered({340, 34}));
+  auto& button_section = ui::CreateWidget(text_section.object(), "Button Section", unplaced);
   panel._button_visual_section = &button_section.object();
   panel._button_visual_text =
-      &ui::CreateText(button_section.object(), "Button Text", "", ui::Placement::Stretch(), 24);
+      &ui::CreateText(button_section.object(), "Button Text", "", ui::Placement::Stretch());
 
   panel._canvas_group_controller = &root.AddComponent<ui::ShowHide>();
   panel._canvas_group_controller->Hide();

@@ -6,6 +6,7 @@
 #include "calendar/time_manager.hpp"
 #include "game/content.hpp"
 #include "game/economy_ui.hpp"
+#include "game/ui_layout.hpp"
 #include "persistence/asset_state_loader.hpp"
 
 namespace game {
@@ -173,41 +174,40 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   settings.Apply(status, "Canvas/OfficeStatus", assets);
   scene.status = &status;
 
-  // The top panel: the calendar on the left (date, month, year, week, time and a light for
-  // each weekday), the coins on the right, the day's progress below.
-  SceneObject& top =
-      ui::CreateImage(canvas, "Top Panel", "", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 112}},
-                      {0.13f, 0.15f, 0.20f, 1.0f})
-          .object();
+  // The widgets' rectangles, colours, font sizes and layout groups are the designer's
+  // ("Canvas/Layout"); the code only builds the tree and wires it.
+  const ui::Placement unplaced;
+
+  // The calendar at the top left: captions and values of the day, month, year and week, a
+  // light for each weekday, the time, and the day's progress.
+  SceneObject& top = ui::CreateImage(canvas, "Top Panel", "", unplaced).object();
   SceneObject& clock_object = top.CreateChild("Clock");
   clock_object.SetActive(false);  // wakes once its texts are in place
+  SceneObject& columns = ui::CreateWidget(top, "Columns", unplaced).object();
+  columns.AddComponent<ui::HorizontalLayoutGroup>();
   ui::Text* clock_texts[4] = {};
   const char* captions[4] = {"Day", "Month", "Year", "Week"};
   for (int i = 0; i < 4; ++i) {
-    const float x = 20.0f + 62.0f * static_cast<float>(i);
-    ui::CreateText(top, std::string(captions[i]) + " Caption", captions[i],
-                   {{0, 1}, {0, 1}, {0, 1}, {x, -8}, {58, 18}}, 15)
-        .color = {0.7f, 0.72f, 0.8f, 1};
-    clock_texts[i] =
-        &ui::CreateText(top, captions[i], "", {{0, 1}, {0, 1}, {0, 1}, {x, -26}, {58, 40}}, 34);
+    SceneObject& column = ui::CreateWidget(columns, captions[i], unplaced).object();
+    column.AddComponent<ui::VerticalLayoutGroup>();
+    ui::CreateText(column, "Caption", captions[i], unplaced);
+    clock_texts[i] = &ui::CreateText(column, "Value", "", unplaced);
   }
   scene.date_text = clock_texts[0];
-  scene.time_text =
-      &ui::CreateText(top, "Time", "", {{0, 1}, {0, 1}, {0, 1}, {234, -72}, {100, 20}}, 18);
+  scene.time_text = &ui::CreateText(top, "Time", "", unplaced);
   auto& clock = clock_object.AddComponent<ClockManager>();
   clock._date_text = clock_texts[0];
   clock._month_text = clock_texts[1];
   clock._year_text = clock_texts[2];
   clock._week_text = clock_texts[3];
   clock._time_text = scene.time_text;
-  const char* weekdays = "MTWTFSS";
+  SceneObject& weekdays = ui::CreateWidget(top, "Weekdays", unplaced).object();
+  weekdays.AddComponent<ui::HorizontalLayoutGroup>();
+  const char* letters = "MTWTFSS";
   for (int i = 0; i < 7; ++i) {
-    const glm::vec2 at{20.0f + 30.0f * static_cast<float>(i), -74};
-    auto& light = ui::CreateImage(top, std::string("Weekday ") + std::to_string(i + 1), "",
-                                  {{0, 1}, {0, 1}, {0, 1}, at, {26, 16}}, clock._off_day_color);
-    ui::CreateText(light.object(), "Letter", std::string(1, weekdays[i]),
-                   {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, 12)
-        .color = {0.1f, 0.1f, 0.12f, 1};
+    auto& light = ui::CreateImage(weekdays, std::string("Weekday ") + std::to_string(i + 1), "",
+                                  unplaced);
+    ui::CreateText(light.object(), "Letter", std::string(1, letters[i]), unplaced);
     clock._day_of_week_indicators.push_back(&light);
   }
   settings.Apply(clock, "Clock/ClockManager", assets);
@@ -215,10 +215,8 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   clock_object.SetActive(true);
   scene.clock = &clock;
 
-  ui::CreateImage(top, "Day Bar Back", "", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-48, 8}},
-                  {1, 1, 1, 0.15f});
-  auto& day_bar = ui::CreateImage(
-      top, "Day Bar", "", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-48, 8}}, {0.95f, 0.75f, 0.3f, 1});
+  SceneObject& day_bar_back = ui::CreateImage(top, "Day Bar Back", "", unplaced).object();
+  auto& day_bar = ui::CreateImage(day_bar_back, "Day Bar", "", unplaced);
   day_bar.raycast_target = false;
 
   auto& panel = canvas.AddComponent<TopPanel>();
@@ -227,33 +225,16 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   scene.top_panel = &panel;
 
   // The bottom bar: the studio's name, a light dimmer and the work button.
-  SceneObject& bottom =
-      ui::CreateImage(canvas, "Bottom Bar", "", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 150}},
-                      {0.13f, 0.15f, 0.20f, 1.0f})
-          .object();
+  SceneObject& bottom = ui::CreateImage(canvas, "Bottom Bar", "", unplaced).object();
   bottom.AddComponent<ui::CanvasGroup>();  // lets the bar fade as one
-  // The controls take the left part of the bar and the button the right part, so that they
-  // keep apart at every UI scale.
-  scene.name_field = &ui::CreateInputField(bottom, "Studio Name", "Studio name",
-                                           {{0, 1}, {0.58f, 1}, {0, 1}, {20, -20}, {-28, 44}});
-  scene.name_field->font_size = 20;
-  ui::CreateText(bottom, "Lights Label", "<color=#FFD27F>Lights</color>",
-                 {{0, 0}, {0, 0}, {0, 0.5f}, {20, 42}, {80, 40}}, 20)
-      .alignment = ui::TextAlign::kLeft;
-  scene.lights_slider = &ui::CreateSlider(
-      bottom, "Lights", {{0, 0}, {0.58f, 0}, {0, 0.5f}, {108, 42}, {-124, 16}}, 0.2f, 1.0f, 1.0f);
-  scene.lights_slider->fill_color = {0.95f, 0.75f, 0.3f, 1};
+  scene.name_field = &ui::CreateInputField(bottom, "Studio Name", "Studio name", unplaced);
+  ui::CreateText(bottom, "Lights Label", "<color=#FFD27F>Lights</color>", unplaced);
+  scene.lights_slider = &ui::CreateSlider(bottom, "Lights", unplaced, 0.2f, 1.0f, 1.0f);
   engine::Lighting* lighting = scene.lighting;
   scene.lights_slider->on_value_changed.Add({lighting, "SetLevel"},
                                             [lighting](float level) { lighting->level = level; });
 
-  scene.work_button = &ui::CreateButton(bottom, "Work Button", "<b>Work</b>",
-                                        {{0.62f, 0}, {1, 1}, {1, 0.5f}, {-20, 0}, {-20, -40}});
-  scene.work_button->object().GetComponent<ui::Image>()->color = {0.95f, 0.75f, 0.3f, 1};
-  if (ui::Text* label = ui::ButtonLabel(*scene.work_button)) {
-    label->font_size = 34;
-    label->color = {0.15f, 0.1f, 0.05f, 1};
-  }
+  scene.work_button = &ui::CreateButton(bottom, "Work Button", "<b>Work</b>", unplaced);
   scene.work_button->on_click.Add({&status, "DoWork"}, [&status] { status.DoWork(); });
 
   // The coin balance at the top right and the notices above everything else.
@@ -266,6 +247,7 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
     loader->on_loaded.Add({coin_panel, "SetCurrency"},
                           [coin_panel] { coin_panel->SetCurrency(coin_panel->_currency); });
   }
+  ApplyLayout(settings, "Canvas/Layout", canvas, assets);
 }
 
 }  // namespace

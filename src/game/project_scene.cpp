@@ -5,6 +5,7 @@
 #include "core/component_listener.hpp"
 #include "engine/log.hpp"
 #include "game/content.hpp"
+#include "game/ui_layout.hpp"
 
 namespace game {
 namespace {
@@ -15,33 +16,24 @@ namespace ui = engine::ui;
 Marketing::MarketingPanel& BuildMarketingPanel(engine::SceneObject& canvas,
                                                const engine::AssetRegistry& assets,
                                                const SceneSettings& settings) {
-  ui::Image& back =
-      ui::CreateImage(canvas, "Marketing Panel", "",
-                      ui::Placement{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -300}},
-                      {0.1f, 0.11f, 0.15f, 0.97f});
-  engine::SceneObject& root = back.object();
+  const ui::Placement unplaced;  // the designer's layout ("Marketing/Layout") places the widgets
+  engine::SceneObject& root = ui::CreateImage(canvas, "Marketing Panel", "", unplaced).object();
   root.SetActive(false);
   auto& show_hide = root.AddComponent<ui::ShowHide>();
   auto& panel = root.AddComponent<Marketing::MarketingPanel>();
   settings.Apply(panel, "Marketing/MarketingPanel", assets);
   panel._show_hide = &show_hide;
-  panel._user_base_text = &ui::CreateText(root, "User Base", "Users: #number",
-                                          ui::Placement::At({0.5f, 1}, {0, -12}, {400, 30}), 24);
+  panel._user_base_text = &ui::CreateText(root, "User Base", "Users: #number", unplaced);
+  engine::SceneObject& user_types = ui::CreateWidget(root, "User Types", unplaced).object();
+  user_types.AddComponent<ui::HorizontalLayoutGroup>();
   for (int i = 0; i < 3; ++i) {
-    const float x = 20 + 160 * static_cast<float>(i);
-    panel._user_base_icons.push_back(
-        &ui::CreateImage(root, "User Icon", "", ui::Placement::At({0, 1}, {x, -50}, {28, 28})));
-    panel._user_base_counts.push_back(&ui::CreateText(
-        root, "User Count", "", ui::Placement::At({0, 1}, {x + 34, -50}, {110, 28}), 18));
+    engine::SceneObject& cell = ui::CreateWidget(user_types, "User Type", unplaced).object();
+    panel._user_base_icons.push_back(&ui::CreateImage(cell, "Icon", "", unplaced));
+    panel._user_base_counts.push_back(&ui::CreateText(cell, "Count", "", unplaced));
   }
-  panel._sections_parent =
-      &ui::CreateWidget(root, "Sections",
-                        ui::Placement{{0, 1}, {1, 1}, {0.5f, 1}, {0, -90}, {0, 330}})
-           .object();
-  panel._results_parent =
-      &ui::CreateWidget(root, "Results",
-                        ui::Placement{{0, 0}, {1, 0}, {0.5f, 0}, {0, 290}, {-16, 280}})
-           .object();
+  panel._sections_parent = &ui::CreateWidget(root, "Sections", unplaced).object();
+  panel._sections_parent->AddComponent<ui::VerticalLayoutGroup>();
+  panel._results_parent = &ui::CreateWidget(root, "Results", unplaced).object();
   root.SetActive(true);
   show_hide.Hide();
   return panel;
@@ -170,16 +162,14 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
     panel.Setup();
     scene.marketing_panel = &panel;
     // A button under the coins opens and closes the campaigns.
-    ui::Button& open = ui::CreateButton(*canvas, "Marketing Button", "<b>Marketing</b>",
-                                        ui::Placement::At({1, 1}, {-16, -120}, {150, 44}));
-    if (ui::Text* label = ui::ButtonLabel(open)) label->font_size = 22;
-    open.object().GetComponent<ui::Image>()->color = {0.35f, 0.55f, 0.85f, 1};
+    ui::Button& open =
+        ui::CreateButton(*canvas, "Marketing Button", "<b>Marketing</b>", ui::Placement{});
     ui::ShowHide* show_hide = panel._show_hide;
     open.on_click.Add({show_hide, "Toggle"}, [show_hide] { show_hide->Toggle(); });
     scene.marketing_button = &open;
     if (channels.marketing_results != nullptr)
       listen.Add(*channels.marketing_results,
-                 [&panel](const engine::Box& results) { panel.AddResults(results); });
+                 [&panel](const engine::Box& results) { panel.AddResults(results); });    ApplyLayout(settings, "Marketing/Layout", *canvas, assets);
   }
 
   // The work button's share of the project until staff exist: the kinds of the project's type
