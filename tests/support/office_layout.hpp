@@ -1,0 +1,61 @@
+#pragma once
+
+// The office screen laid out at a window size and UI scale, in the states a player sees it in,
+// and what is wrong with each layout.
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/ui_text.hpp"
+#include "game/game.hpp"
+#include "support/fixtures.hpp"
+
+namespace testing_support {
+
+struct ScreenCase {
+  const char* name;
+  glm::vec2 window;
+  float ui_scale;
+};
+
+// The default window at every UI scale, and windows resized smaller, wider and taller.
+inline const ScreenCase kScreenCases[] = {
+    {"default window at 1", {540, 960}, 1.0f},
+    {"default window at 1.25", {540, 960}, 1.25f},
+    {"default window at 1.5", {540, 960}, 1.5f},
+    {"default window at 2", {540, 960}, 2.0f},
+    {"smaller window at 1.5", {400, 700}, 1.5f},
+    {"wide window at 2", {1000, 900}, 2.0f},
+    {"tall narrow window at 2", {480, 1000}, 2.0f},
+};
+
+// The problems of each state of the office at `screen`, measured with `measure`, each prefixed
+// with the state: the office with the welcome notice up, then with the campaigns open.
+inline std::vector<std::string> OfficeLayoutProblems(const ScreenCase& screen,
+                                                     const engine::ui::TextMeasure& measure) {
+  TempDir folder;
+  game::GameOptions options;
+  options.data_folder = folder.path();
+  options.step = 0.25f;
+  game::Game game(options);
+  game.SetScreen(screen.window, screen.ui_scale);
+  std::vector<std::string> problems;
+  const auto check = [&](const std::string& state) {
+    game.LayoutUi();
+    for (const std::string& problem :
+         engine::ui::FindLayoutProblems(game.scene().canvas->object(), measure))
+      problems.push_back(state + ": " + problem);
+  };
+  // The game loads in its first frame and greets the player with a notice for a second.
+  for (int i = 0; i < 2; ++i) game.Step();
+  if (!game.scene().economy.alert_show_hide->shown()) problems.push_back("no welcome notice");
+  check("office with the welcome notice");
+  game.scene().economy.alert_panel->_confirm_button->Click();  // the player taps it away
+  game.projects().marketing_button->Click();
+  if (!game.projects().marketing_panel->_show_hide->shown()) problems.push_back("no campaigns");
+  check("campaigns open");
+  return problems;
+}
+
+}  // namespace testing_support
