@@ -431,9 +431,9 @@ template <>
 struct engine::EnumNames<engine::ui::ChildAlignment> {
   using A = engine::ui::ChildAlignment;
   static constexpr std::pair<A, std::string_view> kNames[] = {
-      {A::kUpperLeft, "UpperLeft"},     {A::kUpperCenter, "UpperCenter"},
-      {A::kUpperRight, "UpperRight"},   {A::kMiddleLeft, "MiddleLeft"},
+      {A::kUpperLeft, "UpperLeft"},       {A::kUpperCenter, "UpperCenter"},
+      {A::kUpperRight, "UpperRight"},     {A::kMiddleLeft, "MiddleLeft"},
       {A::kMiddleCenter, "MiddleCenter"}, {A::kMiddleRight, "MiddleRight"},
-      {A::kLowerLeft, "LowerLeft"},     {A::kLowerCenter, "LowerCenter"},
+      {A::kLowerLeft, "LowerLeft"},       {A::kLowerCenter, "LowerCenter"},
       {A::kLowerRight, "LowerRight"}};
 };

@@ -125,13 +125,12 @@ struct Checker {
       rect = rt->rect.Scaled(scale);
       if (!Empty(rect)) {
         if (!Inside(rect, parent_rect)) {
-          problems.push_back(parent == &canvas
-                                 ? fmt::format("{} at {} lies off the screen {}",
-                                               PathOf(object, canvas), Shown(rect),
-                                               Shown(parent_rect))
-                                 : fmt::format("{} at {} runs out of {} at {}",
-                                               PathOf(object, canvas), Shown(rect),
-                                               PathOf(*parent, canvas), Shown(parent_rect)));
+          problems.push_back(
+              parent == &canvas
+                  ? fmt::format("{} at {} lies off the screen {}", PathOf(object, canvas),
+                                Shown(rect), Shown(parent_rect))
+                  : fmt::format("{} at {} runs out of {} at {}", PathOf(object, canvas),
+                                Shown(rect), PathOf(*parent, canvas), Shown(parent_rect)));
         }
         CheckText(object, rect);
       }
@@ -171,8 +170,8 @@ const TextMeasure& CurrentTextMeasure() {
   return current_measure != nullptr ? *current_measure : kFallback;
 }
 
-std::vector<TextLine> BreakLines(std::string_view text, bool rich, float font_size,
-                                 float max_width, const TextMeasure& measure) {
+std::vector<TextLine> BreakLines(std::string_view text, bool rich, float font_size, float max_width,
+                                 const TextMeasure& measure) {
   std::vector<TextRun> runs;
   if (rich) {
     runs = ParseRichText(text);
@@ -227,10 +226,9 @@ std::vector<std::string> FindLayoutProblems(SceneObject& canvas_object,
   Checker checker{canvas_object, scale, measure, {}};
   if (!Visible(canvas_object)) return {};
   const auto* rt = canvas_object.GetComponent<RectTransform>();
-  const Rect screen =
-      rt != nullptr ? rt->rect.Scaled(scale)
-                    : Rect{0, 0, canvas != nullptr ? canvas->size.x * scale : 0,
-                           canvas != nullptr ? canvas->size.y * scale : 0};
+  const Rect screen = rt != nullptr ? rt->rect.Scaled(scale)
+                                    : Rect{0, 0, canvas != nullptr ? canvas->size.x * scale : 0,
+                                           canvas != nullptr ? canvas->size.y * scale : 0};
   checker.CheckTopLevel();
   for (const auto& child : canvas_object.children()) checker.Walk(*child, screen, &canvas_object);
   return checker.problems;

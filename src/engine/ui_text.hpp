@@ -46,8 +46,8 @@ struct TextLine {
 // Breaks `text` (rich text when `rich`) into lines at '\n' and, when max_width is above zero,
 // at spaces wherever a line would grow wider than max_width pixels; a word wider than a line
 // stays whole on its own line. Inline icons are left out (the front end has no sprites).
-std::vector<TextLine> BreakLines(std::string_view text, bool rich, float font_size,
-                                 float max_width, const TextMeasure& measure);
+std::vector<TextLine> BreakLines(std::string_view text, bool rich, float font_size, float max_width,
+                                 const TextMeasure& measure);
 
 // The width and height in pixels that `text` takes when broken as above.
 glm::vec2 MeasureText(std::string_view text, bool rich, float font_size, float max_width,
@@ -65,7 +65,6 @@ float FittedFontSize(const Text& text, glm::vec2 rect_pixels, float scale,
 //   - a visible text (or input field placeholder) that does not fit its rectangle.
 // Visible means active, enabled and not faded out by a canvas group; empty rectangles are left
 // out. Empty when the layout is sound.
-std::vector<std::string> FindLayoutProblems(SceneObject& canvas_object,
-                                            const TextMeasure& measure);
+std::vector<std::string> FindLayoutProblems(SceneObject& canvas_object, const TextMeasure& measure);
 
 }  // namespace engine::ui

@@ -205,8 +205,8 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   weekdays.AddComponent<ui::HorizontalLayoutGroup>();
   const char* letters = "MTWTFSS";
   for (int i = 0; i < 7; ++i) {
-    auto& light = ui::CreateImage(weekdays, std::string("Weekday ") + std::to_string(i + 1), "",
-                                  unplaced);
+    auto& light =
+        ui::CreateImage(weekdays, std::string("Weekday ") + std::to_string(i + 1), "", unplaced);
     ui::CreateText(light.object(), "Letter", std::string(1, letters[i]), unplaced);
     clock._day_of_week_indicators.push_back(&light);
   }

@@ -169,7 +169,8 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
     scene.marketing_button = &open;
     if (channels.marketing_results != nullptr)
       listen.Add(*channels.marketing_results,
-                 [&panel](const engine::Box& results) { panel.AddResults(results); });    ApplyLayout(settings, "Marketing/Layout", *canvas, assets);
+                 [&panel](const engine::Box& results) { panel.AddResults(results); });
+    ApplyLayout(settings, "Marketing/Layout", *canvas, assets);
   }
 
   // The work button's share of the project until staff exist: the kinds of the project's type

@@ -97,16 +97,15 @@ TEST_F(LayoutCheckTest, FindsOverlapsOverflowsAndWidgetsOffScreen) {
   const Case cases[] = {
       {"an overlap",
        [&]() -> SceneObject& {
-         return CreateImage(root(), "Coins", "", Placement::At({1, 1}, {0, 0}, {150, 50}))
-             .object();
+         return CreateImage(root(), "Coins", "", Placement::At({1, 1}, {0, 0}, {150, 50})).object();
        },
        "Right at 200,0 200x100 overlaps Coins at 250,0 150x50"},
       {"a text too wide",
        [&]() -> SceneObject& {
-         return CreateText(left.object(), "Long", "twenty characters!!!", Placement::Stretch(), 22)
+         return CreateText(left.object(), "Long", "Supercalifragilistic", Placement::Stretch(), 22)
              .object();
        },
-       "Left/Long: the text \"twenty characters!!!\" needs 220x22 but has 0,0 200x100"},
+       "Left/Long: the text \"Supercalifragilistic\" needs 220x22 but has 0,0 200x100"},
       {"a child out of its panel",
        [&]() -> SceneObject& {
          return CreateWidget(left.object(), "Out", Placement::At({1, 1}, {20, 0}, {40, 40}))

@@ -21,12 +21,9 @@ struct ScreenCase {
 
 // The default window at every UI scale, and windows resized smaller, wider and taller.
 inline const ScreenCase kScreenCases[] = {
-    {"default window at 1", {540, 960}, 1.0f},
-    {"default window at 1.25", {540, 960}, 1.25f},
-    {"default window at 1.5", {540, 960}, 1.5f},
-    {"default window at 2", {540, 960}, 2.0f},
-    {"smaller window at 1.5", {400, 700}, 1.5f},
-    {"wide window at 2", {1000, 900}, 2.0f},
+    {"default window at 1", {540, 960}, 1.0f},      {"default window at 1.25", {540, 960}, 1.25f},
+    {"default window at 1.5", {540, 960}, 1.5f},    {"default window at 2", {540, 960}, 2.0f},
+    {"smaller window at 1.5", {400, 700}, 1.5f},    {"wide window at 2", {1000, 900}, 2.0f},
     {"tall narrow window at 2", {480, 1000}, 2.0f},
 };
 
