@@ -171,7 +171,7 @@ HeadlessOutcome RunHeadless(game::Game& game, const HeadlessLength& length) {
     case HeadlessEnd::kFinished:
       break;
     case HeadlessEnd::kQuitSignal:
-      outcome.message = "interrupted by Ctrl-C or SIGTERM " + so_far;
+      outcome.message = "interrupted by " + QuitSignalName() + " " + so_far;
       break;
     case HeadlessEnd::kGameQuit:
       outcome.message = "the game asked to quit " + so_far;

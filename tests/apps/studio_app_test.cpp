@@ -49,7 +49,7 @@ TEST_F(StudioApp, TerminationSignalEndsTheRunThroughTheQuitPath) {
   const Result result =
       Run("--headless --frames 100000000" + DataDir(), "timeout --preserve-status -s TERM 2");
   EXPECT_EQ(result.exit_code, 0) << result.output;
-  EXPECT_NE(result.output.find("Stopped early: interrupted by Ctrl-C or SIGTERM after"),
+  EXPECT_NE(result.output.find("Stopped early: interrupted by SIGTERM after"),
             std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("Saved in"), std::string::npos) << result.output;
