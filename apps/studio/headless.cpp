@@ -119,7 +119,8 @@ game::RunReport HeadlessOutcome::report() const {
 HeadlessOutcome RunHeadless(game::Game& game, const HeadlessLength& length) {
   PlayedTime played(*game.app().data_manager);
   const bool by_days = length.frames <= 0;
-  const std::int64_t target_minutes = by_days ? std::max<std::int64_t>(length.days, 0) * 24 * 60 : 0;
+  const std::int64_t target_minutes =
+      by_days ? std::max<std::int64_t>(length.days, 0) * 24 * 60 : 0;
   const std::int64_t stall_limit = length.stall_frames > 0
                                        ? length.stall_frames
                                        : std::max<std::int64_t>(game.FramesForDays(1), 1);

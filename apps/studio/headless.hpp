@@ -20,10 +20,10 @@ struct HeadlessLength {
 
 // How a headless run ended.
 enum class HeadlessEnd {
-  kFinished,     // the whole length ran
-  kQuitSignal,   // SIGINT or SIGTERM
-  kGameQuit,     // the game asked to quit
-  kStuck,        // the calendar stood still for the stall limit
+  kFinished,    // the whole length ran
+  kQuitSignal,  // SIGINT or SIGTERM
+  kGameQuit,    // the game asked to quit
+  kStuck,       // the calendar stood still for the stall limit
 };
 
 struct HeadlessOutcome {

@@ -100,7 +100,8 @@ LogSession::LogSession(const std::filesystem::path& file, bool echo_all)
     if (to_file) sinks->file.Write(text);
     sinks->echo.Write(text, warning);
   });
-  if (!to_file) engine::LogWarning("[Log] cannot write " + file.string() + "; logging to stderr only");
+  if (!to_file)
+    engine::LogWarning("[Log] cannot write " + file.string() + "; logging to stderr only");
 }
 
 LogSession::~LogSession() {

@@ -111,9 +111,10 @@ void DefineFlags(CLI::App& app, Flags& flags) {
   app.get_formatter()->column_width(24);
   auto* headless = app.add_flag("--headless", flags.headless,
                                 "Run without a window at a fixed frame step, as fast as possible");
-  auto* frames = app.add_option("--frames", flags.frames,
-                                "Frames to run (window, headless or screenshot) and then quit")
-                     ->check(WholeNumber<std::int64_t>(1, kMaxFrames, "a whole number of at least 1"));
+  auto* frames =
+      app.add_option("--frames", flags.frames,
+                     "Frames to run (window, headless or screenshot) and then quit")
+          ->check(WholeNumber<std::int64_t>(1, kMaxFrames, "a whole number of at least 1"));
   app.add_option("--days", flags.days,
                  "In-game days to run headless (default 3); pauses of the calendar do not count")
       ->check(WholeNumber<std::int64_t>(1, kMaxDays,
@@ -134,12 +135,14 @@ void DefineFlags(CLI::App& app, Flags& flags) {
                "Print the whole log on stderr (it always goes to studio.log in the data folder)");
   auto* screenshot = app.add_option("--screenshot", flags.screenshot,
                                     "Render --frames frames (default 10) of the window into this "
-                                    "PNG file and exit; works without a display")
+                                    "PNG file and exit; works without a display and uses a "
+                                    "temporary data folder unless --data-dir is given")
                          ->excludes(headless);
   app.add_option("--bench-render", flags.bench_render,
-                 "Render this many frames at 540x960 offscreen and print the time per frame")
-      ->check(WholeNumber<std::int64_t>(1, kMaxBenchFrames,
-                                        fmt::format("a whole number from 1 to {}", kMaxBenchFrames)))
+                 "Render this many frames at 540x960 offscreen and print the time per frame "
+                 "(in a temporary data folder unless --data-dir is given)")
+      ->check(WholeNumber<std::int64_t>(
+          1, kMaxBenchFrames, fmt::format("a whole number from 1 to {}", kMaxBenchFrames)))
       ->excludes(headless)
       ->excludes(screenshot)
       ->excludes(frames);

@@ -173,15 +173,14 @@ const std::string& Game::save_error() const {
 std::string Game::Summary(const RunReport& run) const {
   const OfficeStatus& status = *scene_.status;
   const DateTimeData now = TimeManager::GetDateTimeData();
-  const std::string played =
-      run.minutes_played
-          ? fmt::format(", {} of in-game time", FormatInGameTime(*run.minutes_played))
-          : "";
-  std::string text = fmt::format(
-      "{} frames{}: it is now {} {} {} of year {}, {}, and the studio has {} coins.",
-      host_.time().frame_count, played, DayName(now.day()), now.date(), MonthName(now.month()),
-      now.year(), now.TimeToString(),
-      engine::FormatN0(status.coins != nullptr ? status.coins->Value() : 0.0));
+  const std::string played = run.minutes_played ? fmt::format(", {} of in-game time",
+                                                              FormatInGameTime(*run.minutes_played))
+                                                : "";
+  std::string text =
+      fmt::format("{} frames{}: it is now {} {} {} of year {}, {}, and the studio has {} coins.",
+                  host_.time().frame_count, played, DayName(now.day()), now.date(),
+                  MonthName(now.month()), now.year(), now.TimeToString(),
+                  engine::FormatN0(status.coins != nullptr ? status.coins->Value() : 0.0));
   text += "\nWork done: " + Count(status.work_done(), "time", "times");
   if (auto_player_) {
     text += " (the automatic player tapped \"Work\" " +
@@ -189,11 +188,11 @@ std::string Game::Summary(const RunReport& run) const {
   }
   text += ".";
   if (auto_player_) {
-    text += fmt::format("\nThis run: {} started, {} released; {} bought.",
-                        Count(auto_player_->projects_started(), "project", "projects"),
-                        engine::FormatN0(auto_player_->projects_released()),
-                        Count(auto_player_->campaigns_bought(), "marketing campaign",
-                              "marketing campaigns"));
+    text += fmt::format(
+        "\nThis run: {} started, {} released; {} bought.",
+        Count(auto_player_->projects_started(), "project", "projects"),
+        engine::FormatN0(auto_player_->projects_released()),
+        Count(auto_player_->campaigns_bought(), "marketing campaign", "marketing campaigns"));
   }
   const User::Data::UserDataManager& data = *app_.data_manager;
   if (data.is_user_data_loaded()) {
@@ -218,8 +217,8 @@ std::string Game::Summary(const RunReport& run) const {
           engine::FormatF1(releases.review_total / static_cast<double>(released)));
     }
     if (!data.save_error().empty()) {
-      text += fmt::format("\nSaving failed: {} (data folder {}); this run's progress is not saved.",
-                          data.save_error(), data.data_folder().string());
+      text += fmt::format("\nSaving failed: {} (data folder {}).", data.save_error(),
+                          data.data_folder().string());
     } else {
       text += fmt::format("\nSaved in {} (world save version {}).", data.data_folder().string(),
                           data.world().Save_Version.Value());

@@ -32,7 +32,7 @@ struct GameOptions {
 // What a run of the game did, for the lines of its summary that the game cannot know itself.
 struct RunReport {
   std::optional<std::int64_t> minutes_played;  // in-game minutes since the player's data loaded
-  std::string stopped_early;                   // why the run ended before its length; empty: it did not
+  std::string stopped_early;  // why the run ended before its length; empty: it did not
 };
 
 // The calendar's running count of in-game minutes: whole days since its start, hours and minutes.

@@ -1,4 +1,6 @@
 // The headless runner and the log file, in process.
+#include "studio/headless.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "calendar/time_manager.hpp"
-#include "studio/headless.hpp"
 #include "studio/log_file.hpp"
 #include "support/fixtures.hpp"
 

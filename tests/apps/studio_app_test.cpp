@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -49,8 +49,7 @@ TEST_F(StudioApp, TerminationSignalEndsTheRunThroughTheQuitPath) {
   const Result result =
       Run("--headless --frames 100000000" + DataDir(), "timeout --preserve-status -s TERM 2");
   EXPECT_EQ(result.exit_code, 0) << result.output;
-  EXPECT_NE(result.output.find("Stopped early: interrupted by SIGTERM after"),
-            std::string::npos)
+  EXPECT_NE(result.output.find("Stopped early: interrupted by SIGTERM after"), std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("Saved in"), std::string::npos) << result.output;
 }
@@ -161,9 +160,9 @@ TEST_F(StudioApp, AFolderThatTakesNoFilesMakesSavingFailVisibly) {
 // The headless path never calls into SDL: the dynamic linker binds no SDL function.
 TEST_F(StudioApp, HeadlessRunsNeverCallTheWindowSystem) {
   const fs::path bindings = temp_.path() / "bindings";
-  const Result result = Run("--headless --frames 30" + DataDir(),
-                            "-u LD_BIND_NOW LD_DEBUG=bindings LD_DEBUG_OUTPUT='" +
-                                bindings.string() + "'");
+  const Result result =
+      Run("--headless --frames 30" + DataDir(),
+          "-u LD_BIND_NOW LD_DEBUG=bindings LD_DEBUG_OUTPUT='" + bindings.string() + "'");
   ASSERT_EQ(result.exit_code, 0) << result.output;
   std::string all;
   for (const auto& entry : fs::directory_iterator(temp_.path()))

@@ -116,12 +116,9 @@ TEST(InGameTime, ReadsAsDaysHoursAndMinutes) {
   const struct {
     std::int64_t minutes;
     const char* text;
-  } cases[] = {{0, "0 minutes"},
-               {1, "1 minute"},
-               {60, "1 hour"},
-               {24 * 60, "1 day"},
-               {3 * 24 * 60, "3 days"},
-               {24 * 60 + 2 * 60 + 10, "1 day 2 hours 10 minutes"}};
+  } cases[] = {{0, "0 minutes"},        {1, "1 minute"},
+               {60, "1 hour"},          {24 * 60, "1 day"},
+               {3 * 24 * 60, "3 days"}, {24 * 60 + 2 * 60 + 10, "1 day 2 hours 10 minutes"}};
   for (const auto& c : cases) EXPECT_EQ(game::FormatInGameTime(c.minutes), c.text) << c.minutes;
   // Whole days, hours and minutes of the calendar's running count.
   EXPECT_EQ(game::InGameMinutes(DateTimeData(2, 1, 1, 9, 30)) -
