@@ -33,6 +33,11 @@ studio_install_packages() {
   fi
 }
 
+# Parallel build and test jobs: STUDIO_JOBS when set (a shared machine), else one per core.
 studio_jobs() {
-  nproc 2>/dev/null || echo 2
+  if [ -n "${STUDIO_JOBS:-}" ]; then
+    echo "$STUDIO_JOBS"
+  else
+    nproc 2>/dev/null || echo 2
+  fi
 }

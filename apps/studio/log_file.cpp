@@ -2,31 +2,112 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-#include <memory>
+#include <system_error>
 
 #include "engine/log.hpp"
 
 namespace studio {
+namespace {
 
-void LogToFile(const std::filesystem::path& file, bool echo_all) {
-  std::shared_ptr<std::FILE> out(std::fopen(file.c_str(), "w"), [](std::FILE* f) {
-    if (f != nullptr) std::fclose(f);
-  });
-  if (!out) {
-    engine::LogWarning("[Log] cannot write " + file.string() + "; logging to stderr only");
+std::filesystem::path Generation(const std::filesystem::path& file, int n) {
+  return file.string() + "." + std::to_string(n);
+}
+
+}  // namespace
+
+LogFile::LogFile(std::filesystem::path file, std::uintmax_t max_bytes, int generations)
+    : file_(std::move(file)), max_bytes_(max_bytes), generations_(generations) {
+  std::error_code error;
+  if (std::filesystem::file_size(file_, error) > 0 && !error) Rotate();
+  Open();
+}
+
+LogFile::~LogFile() {
+  if (out_ != nullptr) std::fclose(out_);
+}
+
+void LogFile::Open() {
+  out_ = std::fopen(file_.c_str(), "w");
+  size_ = 0;
+}
+
+void LogFile::Rotate() {
+  if (out_ != nullptr) {
+    std::fclose(out_);
+    out_ = nullptr;
+  }
+  std::error_code ignored;  // a generation that cannot move is overwritten or left behind
+  if (generations_ <= 0) {
+    std::filesystem::remove(file_, ignored);
     return;
   }
-  engine::SetLogSink([out, echo_all](const engine::LogLine& line) {
-    const char* mark = line.level == engine::LogLevel::kError     ? "error: "
-                       : line.level == engine::LogLevel::kWarning ? "warning: "
-                                                                  : "";
-    fmt::print(out.get(), "{}{}\n", mark, line.text);
-    std::fflush(out.get());
-    if (echo_all || line.level != engine::LogLevel::kInfo) {
-      fmt::print(stderr, "{}{}\n", mark, line.text);
-    }
+  std::filesystem::remove(Generation(file_, generations_), ignored);
+  for (int n = generations_ - 1; n >= 1; --n)
+    std::filesystem::rename(Generation(file_, n), Generation(file_, n + 1), ignored);
+  std::filesystem::rename(file_, Generation(file_, 1), ignored);
+}
+
+void LogFile::Write(std::string_view line) {
+  if (out_ == nullptr) return;
+  const std::uintmax_t bytes = line.size() + 1;
+  if (size_ > 0 && size_ + bytes > max_bytes_) {
+    Rotate();
+    Open();
+    if (out_ == nullptr) return;
+  }
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fputc('\n', out_);
+  std::fflush(out_);
+  size_ += bytes;
+}
+
+void StderrEcho::Write(std::string_view line, bool warning) {
+  if (echo_all_) {
+    fmt::print(stderr, "{}\n", line);
+    return;
+  }
+  if (!warning) return;
+  if (shown_.find(line) != shown_.end()) {
+    ++repeats_;
+    return;
+  }
+  if (shown_.size() < kRemembered) shown_.emplace(line);
+  fmt::print(stderr, "{}\n", line);
+}
+
+void StderrEcho::Finish(const std::string& where) {
+  if (repeats_ == 0) return;
+  fmt::print(stderr, "({} repeated warning{} not shown again; {})\n", repeats_,
+             repeats_ == 1 ? " was" : "s were", where);
+  repeats_ = 0;
+}
+
+struct LogSession::Sinks {
+  Sinks(const std::filesystem::path& file, bool echo_all) : file(file), echo(echo_all) {}
+  LogFile file;
+  StderrEcho echo;
+};
+
+LogSession::LogSession(const std::filesystem::path& file, bool echo_all)
+    : sinks_(std::make_shared<Sinks>(file, echo_all)) {
+  const bool to_file = sinks_->file.is_open();
+  engine::SetLogSink([sinks = sinks_, to_file](const engine::LogLine& line) {
+    const bool warning = line.level != engine::LogLevel::kInfo;
+    const char* mark = line.level == engine::LogLevel::kError ? "error: "
+                       : warning                              ? "warning: "
+                                                              : "";
+    const std::string text = mark + line.text;
+    if (to_file) sinks->file.Write(text);
+    sinks->echo.Write(text, warning);
   });
+  if (!to_file)
+    engine::LogWarning("[Log] cannot write " + file.string() + "; logging to stderr only");
+}
+
+LogSession::~LogSession() {
+  engine::SetLogSink({});
+  sinks_->echo.Finish(sinks_->file.is_open() ? "every line is in " + sinks_->file.path().string()
+                                             : "run with --verbose to see them all");
 }
 
 }  // namespace studio

@@ -2,13 +2,19 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "engine/platform.hpp"
 #include "game/game.hpp"
@@ -19,13 +25,13 @@
 
 namespace {
 
-constexpr double kFallbackDays = 3;  // what a machine without a display gets to see
+constexpr std::int64_t kFallbackDays = 3;  // what a machine without a display gets to see
 constexpr std::int64_t kScreenshotFrames = 10;
 
 struct Flags {
   bool headless = false;
   std::optional<std::int64_t> frames;
-  std::optional<double> days;
+  std::optional<std::int64_t> days;
   float step = 1.0f / 60.0f;
   std::uint64_t seed = 0;
   std::string data_dir;
@@ -37,15 +43,66 @@ struct Flags {
   bool verbose = false;
 };
 
+// Each numeric flag reads its whole text and says, when it is wrong, what it accepts: a
+// readable range instead of the parser's own limits, and no exception on text that is no number.
+template <class Number>
+std::optional<Number> ParseWhole(const std::string& text) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseReal(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string Quoted(const std::string& text) {
+  return "not \"" + text + "\"";
+}
+
+// A whole number from `min` to `max`; `accepts` says so in words.
+template <class Number>
+CLI::Validator WholeNumber(Number min, Number max, std::string accepts) {
+  return CLI::Validator(
+      [min, max, accepts](std::string& text) -> std::string {
+        const std::optional<Number> value = ParseWhole<Number>(text);
+        if (value && *value >= min && *value <= max) return {};
+        return "expects " + accepts + ", " + Quoted(text);
+      },
+      "");
+}
+
+CLI::Validator RealNumber(double min, double max, std::string accepts) {
+  return CLI::Validator(
+      [min, max, accepts](std::string& text) -> std::string {
+        const std::optional<double> value = ParseReal(text);
+        if (value && *value >= min && *value <= max) return {};
+        return "expects " + accepts + ", " + Quoted(text);
+      },
+      "");
+}
+
 CLI::Validator UiScales() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        for (double allowed : {1.0, 1.25, 1.5, 2.0})
-          if (std::abs(std::stod(text) - allowed) < 1e-6) return {};
-        return "the UI scale must be 1, 1.25, 1.5 or 2";
+        if (const std::optional<double> value = ParseReal(text)) {
+          for (double allowed : {1.0, 1.25, 1.5, 2.0})
+            if (std::abs(*value - allowed) < 1e-6) return {};
+        }
+        return "expects 1, 1.25, 1.5 or 2, " + Quoted(text);
       },
-      "1|1.25|1.5|2");
+      "");
 }
+
+constexpr std::int64_t kMaxFrames = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMaxDays = 10000;
+constexpr std::int64_t kMaxBenchFrames = 1000000;
 
 void DefineFlags(CLI::App& app, Flags& flags) {
   app.description(
@@ -54,16 +111,21 @@ void DefineFlags(CLI::App& app, Flags& flags) {
   app.get_formatter()->column_width(24);
   auto* headless = app.add_flag("--headless", flags.headless,
                                 "Run without a window at a fixed frame step, as fast as possible");
-  auto* frames = app.add_option("--frames", flags.frames,
-                                "Frames to run (window, headless or screenshot) and then quit")
-                     ->check(CLI::PositiveNumber);
-  app.add_option("--days", flags.days, "In-game days to run headless (default 3)")
-      ->check(CLI::PositiveNumber)
+  auto* frames =
+      app.add_option("--frames", flags.frames,
+                     "Frames to run (window, headless or screenshot) and then quit")
+          ->check(WholeNumber<std::int64_t>(1, kMaxFrames, "a whole number of at least 1"));
+  app.add_option("--days", flags.days,
+                 "In-game days to run headless (default 3); pauses of the calendar do not count")
+      ->check(WholeNumber<std::int64_t>(1, kMaxDays,
+                                        fmt::format("a whole number from 1 to {}", kMaxDays)))
       ->excludes(frames)
       ->needs(headless);
   app.add_option("--step", flags.step, "Seconds per frame of the fixed step (default 1/60)")
-      ->check(CLI::Range(1e-4, 1.0));
-  app.add_option("--seed", flags.seed, "Seed of the game's random source (default 0)");
+      ->check(RealNumber(1e-4, 1.0, "seconds per frame, a number from 0.0001 to 1"));
+  app.add_option("--seed", flags.seed, "Seed of the game's random source (default 0)")
+      ->check(WholeNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max(),
+                                         "a whole number of at least 0"));
   app.add_option("--data-dir", flags.data_dir,
                  "Folder for saves and settings (default $XDG_DATA_HOME/studio, else "
                  "~/.local/share/studio)");
@@ -73,11 +135,14 @@ void DefineFlags(CLI::App& app, Flags& flags) {
                "Print the whole log on stderr (it always goes to studio.log in the data folder)");
   auto* screenshot = app.add_option("--screenshot", flags.screenshot,
                                     "Render --frames frames (default 10) of the window into this "
-                                    "PNG file and exit; works without a display")
+                                    "PNG file and exit; works without a display and uses a "
+                                    "temporary data folder unless --data-dir is given")
                          ->excludes(headless);
   app.add_option("--bench-render", flags.bench_render,
-                 "Render this many frames at 540x960 offscreen and print the time per frame")
-      ->check(CLI::PositiveNumber)
+                 "Render this many frames at 540x960 offscreen and print the time per frame "
+                 "(in a temporary data folder unless --data-dir is given)")
+      ->check(WholeNumber<std::int64_t>(
+          1, kMaxBenchFrames, fmt::format("a whole number from 1 to {}", kMaxBenchFrames)))
       ->excludes(headless)
       ->excludes(screenshot)
       ->excludes(frames);
@@ -87,34 +152,76 @@ void DefineFlags(CLI::App& app, Flags& flags) {
       ->check(UiScales());
 }
 
-game::GameOptions MakeGameOptions(const Flags& flags, bool autoplay) {
+// A data folder of its own for a run that must leave the player's saves alone (a screenshot, a
+// render benchmark): made fresh in the temporary folder and removed with everything in it.
+class ScratchDataFolder {
+ public:
+  ScratchDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "studio-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("cannot make a temporary data folder in " +
+                               std::filesystem::temp_directory_path().string());
+    path_ = pattern;
+  }
+  ~ScratchDataFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDataFolder(const ScratchDataFolder&) = delete;
+  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+game::GameOptions MakeGameOptions(const Flags& flags, const std::filesystem::path& data_folder,
+                                  bool autoplay) {
   game::GameOptions options;
   options.seed = flags.seed;
   options.step = flags.step;
-  options.data_folder = engine::DataFolder(flags.data_dir);
+  options.data_folder = data_folder;
   options.cloud_url = flags.cloud;
   options.autoplay = autoplay;
   options.ui_scale = flags.ui_scale;
   return options;
 }
 
-int RunHeadlessGame(const Flags& flags, bool autoplay, std::int64_t frames_or_zero, double days) {
-  game::Game game(MakeGameOptions(flags, autoplay));
-  const std::int64_t frames = frames_or_zero > 0 ? frames_or_zero : game.FramesForDays(days);
-  studio::RunHeadless(game, frames);
-  fmt::print("{}\n", game.Summary());
-  return 0;
+// Runs headless for `length`, prints the summary and returns the exit code: 1 when the save at
+// the end failed or the game was stuck in a pause, else 0.
+int RunHeadlessGame(const Flags& flags, const std::filesystem::path& data_folder, bool autoplay,
+                    studio::HeadlessLength length) {
+  game::Game game(MakeGameOptions(flags, data_folder, autoplay));
+  const studio::HeadlessOutcome outcome = studio::RunHeadless(game, length);
+  fmt::print("{}\n", game.Summary(outcome.report()));
+  std::fflush(stdout);
+  if (outcome.end == studio::HeadlessEnd::kStuck) {
+    std::fprintf(stderr, "studio: %s\n", outcome.message.c_str());
+    return 1;
+  }
+  return game.save_error().empty() ? 0 : 1;
+}
+
+studio::HeadlessLength LengthOf(const Flags& flags, std::int64_t default_days) {
+  studio::HeadlessLength length;
+  length.frames = flags.frames.value_or(0);
+  length.days = flags.days.value_or(default_days);
+  return length;
 }
 
 int Run(const Flags& flags) {
-  studio::LogToFile(engine::DataFolder(flags.data_dir) / "studio.log", flags.verbose);
+  const bool leaves_saves_alone = !flags.screenshot.empty() || flags.bench_render.has_value();
+  std::optional<ScratchDataFolder> scratch;
+  if (leaves_saves_alone && flags.data_dir.empty()) scratch.emplace();
+  const std::filesystem::path data_folder =
+      scratch ? scratch->path() : engine::DataFolder(flags.data_dir);
+  studio::LogSession log(data_folder / "studio.log", flags.verbose);
   if (flags.headless)
-    return RunHeadlessGame(flags, flags.autoplay, flags.frames.value_or(0),
-                           flags.days.value_or(kFallbackDays));
+    return RunHeadlessGame(flags, data_folder, flags.autoplay, LengthOf(flags, kFallbackDays));
 
   studio::WindowRun run;
   run.offscreen = !studio::DisplayAvailable();
-  if (!flags.screenshot.empty() || flags.bench_render) {
+  if (leaves_saves_alone) {
     run.frames = flags.bench_render.value_or(flags.frames.value_or(kScreenshotFrames));
     run.fixed_step = true;
     run.screenshot = flags.screenshot;
@@ -126,11 +233,11 @@ int Run(const Flags& flags) {
           "in-game days headless with the automatic player instead.\n",
           kFallbackDays);
       std::fflush(stdout);
-      return RunHeadlessGame(flags, true, flags.frames.value_or(0), kFallbackDays);
+      return RunHeadlessGame(flags, data_folder, true, LengthOf(flags, kFallbackDays));
     }
     run.frames = flags.frames.value_or(0);
   }
-  game::Game game(MakeGameOptions(flags, flags.autoplay));
+  game::Game game(MakeGameOptions(flags, data_folder, flags.autoplay));
   studio::RunWindow(game, run);
   return 0;
 }

@@ -5,10 +5,10 @@
 namespace studio {
 namespace {
 
-volatile std::sig_atomic_t quit_signalled = 0;
+volatile std::sig_atomic_t quit_signal = 0;
 
-extern "C" void OnQuitSignal(int) {
-  quit_signalled = 1;
+extern "C" void OnQuitSignal(int signal) {
+  quit_signal = signal;
 }
 
 }  // namespace
@@ -17,12 +17,26 @@ void InstallQuitSignals() {
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool QuitSignalled() {
-  return quit_signalled != 0;
+  return quit_signal != 0;
+}
+
+std::string QuitSignalName() {
+  switch (quit_signal) {
+    case 0:
+      return {};
+    case SIGINT:
+      return "Ctrl-C (SIGINT)";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP (the terminal closed)";
+    default:
+      return "signal " + std::to_string(quit_signal);
+  }
 }
 
 }  // namespace studio

@@ -1,10 +1,13 @@
 #include "game/game.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/format.hpp"
 #include "engine/platform.hpp"
@@ -110,28 +113,118 @@ std::int64_t Game::FramesForDays(double days) const {
       std::ceil(days * ticks_per_day * calendar.FramesPerTick(options_.step)));
 }
 
-std::string Game::Summary() const {
+std::int64_t InGameMinutes(const DateTimeData& date) {
+  return static_cast<std::int64_t>(date._total_number_days) * 24 * 60 + date._hour * 60 +
+         date._minutes;
+}
+
+namespace {
+
+// "1 time", "2 times": the count and its noun, singular for exactly one.
+std::string Count(std::int64_t count, std::string_view one, std::string_view many) {
+  return fmt::format("{} {}", engine::FormatN0(count), count == 1 ? one : many);
+}
+
+// The studio's releases so far: those on sale now and those that finished selling and entered
+// the history, with their revenue and reviews.
+struct Releases {
+  std::int64_t on_sale = 0;
+  std::int64_t in_history = 0;
+  double revenue = 0;
+  double review_total = 0;
+};
+
+Releases CountReleases(const User::Data::UserDataWorld& world,
+                       const Project::SharedProjects* selling) {
+  Releases releases;
+  for (const Project::ProjectSaveDataSimple& entry : world.projects_past.Value()) {
+    ++releases.in_history;
+    releases.revenue += entry.sales;
+    releases.review_total += entry.rating;
+  }
+  if (selling != nullptr && selling->Value()) {
+    for (const auto& project : *selling->Value()) {
+      if (project == nullptr || !project->sales || !project->sales->sales_active()) continue;
+      ++releases.on_sale;
+      releases.revenue += project->sales->GetTotalRevenue();
+      if (project->reviews) releases.review_total += project->reviews->average_review_score;
+    }
+  }
+  return releases;
+}
+
+}  // namespace
+
+std::string FormatInGameTime(std::int64_t minutes) {
+  const std::int64_t days = minutes / (24 * 60);
+  const std::int64_t hours = minutes / 60 % 24;
+  const std::int64_t rest = minutes % 60;
+  std::vector<std::string> parts;
+  if (days > 0) parts.push_back(Count(days, "day", "days"));
+  if (hours > 0) parts.push_back(Count(hours, "hour", "hours"));
+  if (rest > 0 || parts.empty()) parts.push_back(Count(rest, "minute", "minutes"));
+  return fmt::format("{}", fmt::join(parts, " "));
+}
+
+const std::string& Game::save_error() const {
+  return app_.data_manager->save_error();
+}
+
+std::string Game::Summary(const RunReport& run) const {
   const OfficeStatus& status = *scene_.status;
   const DateTimeData now = TimeManager::GetDateTimeData();
-  std::string text = fmt::format(
-      "{} frames: it is now {} {} {} of year {}, {}, and the studio has {} coins.",
-      host_.time().frame_count, DayName(now.day()), now.date(), MonthName(now.month()), now.year(),
-      now.TimeToString(), engine::FormatN0(status.coins != nullptr ? status.coins->Value() : 0.0));
-  text += fmt::format("\nWork done: {} times", status.work_done());
-  if (auto_player_)
-    text += fmt::format(" (the automatic player tapped \"Work\" {} times)", auto_player_->taps());
+  const std::string played = run.minutes_played ? fmt::format(", {} of in-game time",
+                                                              FormatInGameTime(*run.minutes_played))
+                                                : "";
+  std::string text =
+      fmt::format("{} frames{}: it is now {} {} {} of year {}, {}, and the studio has {} coins.",
+                  host_.time().frame_count, played, DayName(now.day()), now.date(),
+                  MonthName(now.month()), now.year(), now.TimeToString(),
+                  engine::FormatN0(status.coins != nullptr ? status.coins->Value() : 0.0));
+  text += "\nWork done: " + Count(status.work_done(), "time", "times");
+  if (auto_player_) {
+    text += " (the automatic player tapped \"Work\" " +
+            Count(auto_player_->taps(), "time", "times") + ")";
+  }
   text += ".";
   if (auto_player_) {
-    text += fmt::format("\nProjects: {} started, {} released; {} marketing campaigns bought.",
-                        auto_player_->projects_started(), auto_player_->projects_released(),
-                        auto_player_->campaigns_bought());
+    text += fmt::format(
+        "\nThis run: {} started, {} released; {} bought.",
+        Count(auto_player_->projects_started(), "project", "projects"),
+        engine::FormatN0(auto_player_->projects_released()),
+        Count(auto_player_->campaigns_bought(), "marketing campaign", "marketing campaigns"));
   }
-  if (const User::Data::UserDataManager& data = *app_.data_manager; data.is_user_data_loaded()) {
-    text += fmt::format("\nFinished projects in the history: {}.",
-                        data.world().projects_past.Value().size());
-    text += fmt::format("\nSaved in {} (world save version {}).", data.data_folder().string(),
-                        data.world().Save_Version.Value());
+  const User::Data::UserDataManager& data = *app_.data_manager;
+  if (data.is_user_data_loaded()) {
+    const Project::ProjectSalesManager* sales = projects_.sales;
+    const Marketing::CurrentUserBase* users =
+        sales != nullptr ? sales->_current_user_base : nullptr;
+    text += fmt::format("\nThe studio: {}; ",
+                        Count(static_cast<std::int64_t>(users != nullptr ? users->GetCount() : 0),
+                              "user", "users"));
+    const Releases releases =
+        CountReleases(data.world(), sales != nullptr ? sales->_current_sales_projects : nullptr);
+    const std::int64_t released = releases.on_sale + releases.in_history;
+    if (released == 0) {
+      text += "no releases yet.";
+    } else {
+      // A release enters the history only when its sales period is over.
+      text += fmt::format(
+          "{} ({} on sale, {} finished selling and in the history); {} coins of revenue; "
+          "average review {}.",
+          Count(released, "release", "releases"), engine::FormatN0(releases.on_sale),
+          engine::FormatN0(releases.in_history), engine::FormatN0(releases.revenue),
+          engine::FormatF1(releases.review_total / static_cast<double>(released)));
+    }
+    if (!data.save_error().empty()) {
+      text += fmt::format("\nSaving failed: {} (data folder {}).", data.save_error(),
+                          data.data_folder().string());
+    } else {
+      text += fmt::format("\nSaved in {} (world save version {}).", data.data_folder().string(),
+                          data.world().Save_Version.Value());
+    }
   }
+  if (!run.stopped_early.empty()) text += "\nStopped early: " + run.stopped_early + ".";
   return text;
 }
 

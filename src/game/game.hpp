@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 
 #include "engine/asset.hpp"
@@ -27,6 +28,17 @@ struct GameOptions {
   glm::vec2 screen_size{540.0f, 960.0f};  // pixels
   float ui_scale = 1.0f;
 };
+
+// What a run of the game did, for the lines of its summary that the game cannot know itself.
+struct RunReport {
+  std::optional<std::int64_t> minutes_played;  // in-game minutes since the player's data loaded
+  std::string stopped_early;  // why the run ended before its length; empty: it did not
+};
+
+// The calendar's running count of in-game minutes: whole days since its start, hours and minutes.
+std::int64_t InGameMinutes(const DateTimeData& date);
+// In-game time in words: "3 days", "1 day 2 hours 10 minutes", "0 minutes".
+std::string FormatInGameTime(std::int64_t minutes);
 
 // The whole game without its front end: the content, the host with its systems, the cloud
 // client, the player's input and the office scene. The window and the headless runner both
@@ -68,8 +80,11 @@ class Game {
 
   // Frames of the fixed step that make up `days` in-game days of the calendar (at time scale 1).
   std::int64_t FramesForDays(double days) const;
-  // A few lines about the run so far, for the end of a headless run.
-  std::string Summary() const;
+  // A few lines about the run so far, for the end of a headless run: the date, the money, the
+  // work, the projects and the studio's releases, and whether the last save went through.
+  std::string Summary(const RunReport& run = {}) const;
+  // Why the last save left a save file unwritten; empty when it wrote them all (or none was due).
+  const std::string& save_error() const;
 
  private:
   GameOptions options_;

@@ -96,6 +96,7 @@ bool Loader::KeepDamaged(const std::filesystem::path& path) const {
 
 bool Loader::SaveText(const std::function<std::string()>& to_json, bool verbose_logging) {
   loader.stamp = clock_->UtcNow();
+  last_save_error_.clear();
   try {
     loader.Save(GetFilePath(false), to_json(), verbose_logging, true);
     const std::filesystem::path backup = GetFilePath(true);
@@ -110,6 +111,7 @@ bool Loader::SaveText(const std::function<std::string()>& to_json, bool verbose_
     const std::string type = engine::fields_detail::Demangle(typeid(e).name());
     engine::LogWarning(std::string("[Loader] User Data: Save ERROR ") + e.what() + " " + type +
                        " " + e.what());
+    last_save_error_ = e.what();
     return false;
   }
 }

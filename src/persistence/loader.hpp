@@ -132,6 +132,8 @@ class Loader {
   bool backup_protected() const { return protect_backup_; }
   // Whether the last Get found a save file but could read none.
   bool last_read_failed() const { return last_read_failed_; }
+  // Why the last Save failed; empty when it wrote everything.
+  const std::string& last_save_error() const { return last_save_error_; }
 
  private:
   template <class T>
@@ -146,6 +148,7 @@ class Loader {
   const engine::Clock* clock_;
   bool protect_backup_ = false;
   bool last_read_failed_ = false;
+  std::string last_save_error_;
 };
 
 template <class T>

@@ -289,7 +289,8 @@ void UserDataManager::SaveData(Set& data, Loader& loader) {
     _send_cloud_save_data->Raise(name(),
                                  engine::Box::Of(CloudSaveRecord{data.key, CloudTableText(table)}));
   }
-  loader.Save(data, verbose_logging);
+  if (!loader.Save(data, verbose_logging) && save_error_.empty())
+    save_error_ = loader.last_save_error();
 }
 
 void UserDataManager::Save() {
@@ -299,6 +300,7 @@ void UserDataManager::Save() {
     engine::LogWarning("[" + name() + "] Save: nothing is loaded yet; not saving");
     return;
   }
+  save_error_.clear();
   SaveData(persistent(), *_data_persistent_loader);
   SaveData(server_side(), *_server_side_loader);
   SaveUserDataWorld();

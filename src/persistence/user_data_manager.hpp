@@ -75,6 +75,9 @@ class UserDataManager : public engine::Asset {
   void GrantBoostGems();
 
   bool is_user_data_loaded() const { return _is_user_data_loaded; }
+  // Why the last save left a data set's file unwritten (the first such reason); empty when the
+  // last save wrote every file.
+  const std::string& save_error() const { return save_error_; }
   engine::CallbackList<>& on_user_loaded() { return _on_user_loaded; }
 
   UserDataPersistent& persistent() { return _persistent_container->data; }
@@ -105,6 +108,7 @@ class UserDataManager : public engine::Asset {
 
   std::optional<Loader> _data_persistent_loader, _data_world_loader, _server_side_loader;
   bool _is_user_data_loaded = false;
+  std::string save_error_;
   engine::CallbackList<> _on_user_loaded;
   std::filesystem::path data_folder_;
   const engine::Clock* clock_ = nullptr;

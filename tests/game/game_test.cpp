@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
 #include "engine/ui.hpp"
 #include "support/fixtures.hpp"
 
@@ -57,6 +61,7 @@ TEST_F(GameTest, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
   EXPECT_EQ(scene.date_text->text, "2");
   EXPECT_EQ(scene.time_text->text, "09:00 AM");
   EXPECT_EQ(scene.money_text->text, "525");
+  EXPECT_NE(game.Summary().find("Work done: 1 time."), std::string::npos) << game.Summary();
 }
 
 TEST_F(GameTest, TheMarketingButtonOpensAndClosesTheCampaigns) {
@@ -84,6 +89,41 @@ TEST_F(GameTest, AutomaticPlayerTapsThroughTheUserInterface) {
   EXPECT_GE(game.auto_player()->taps(), 4);
   EXPECT_EQ(game.scene().status->work_done(), game.auto_player()->taps());
   EXPECT_NE(game.Summary().find("1800 frames"), std::string::npos) << game.Summary();
+}
+
+TEST_F(GameTest, ASaveThatCannotBeWrittenIsReportedWithItsReasonAndFolder) {
+  game::Game game(Options());
+  game.Step();
+  User::Data::UserDataManager& data = *game.app().data_manager;
+  ASSERT_TRUE(data.is_user_data_loaded());
+  for (User::Data::Loader* loader :
+       {data.persistent_loader(), data.server_side_loader(), data.world_loader()}) {
+    ASSERT_NE(loader, nullptr);
+    loader->loader.before_replace = [](const std::filesystem::path&, const std::filesystem::path&) {
+      throw std::runtime_error("the disk is full");
+    };
+  }
+  game.Quit();
+  EXPECT_EQ(game.save_error(), "the disk is full");
+  const std::string summary = game.Summary();
+  EXPECT_NE(summary.find("Saving failed: the disk is full (data folder " + folder.path().string()),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("Saved in"), std::string::npos) << summary;
+}
+
+TEST(InGameTime, ReadsAsDaysHoursAndMinutes) {
+  const struct {
+    std::int64_t minutes;
+    const char* text;
+  } cases[] = {{0, "0 minutes"},        {1, "1 minute"},
+               {60, "1 hour"},          {24 * 60, "1 day"},
+               {3 * 24 * 60, "3 days"}, {24 * 60 + 2 * 60 + 10, "1 day 2 hours 10 minutes"}};
+  for (const auto& c : cases) EXPECT_EQ(game::FormatInGameTime(c.minutes), c.text) << c.minutes;
+  // Whole days, hours and minutes of the calendar's running count.
+  EXPECT_EQ(game::InGameMinutes(DateTimeData(2, 1, 1, 9, 30)) -
+                game::InGameMinutes(DateTimeData(1, 1, 1, 9, 0)),
+            24 * 60 + 30);
 }
 
 TEST_F(GameTest, UiScaleEnlargesTheCanvasAndFollowsTheScreen) {
