@@ -9,10 +9,6 @@
 namespace cloud {
 namespace {
 
-// The WAL's size, in pages, at which a checkpoint copies it back into the database file. The
-// checkpoint runs on a thread of its own, so no commit waits for its writing and syncing.
-constexpr int kCheckpointPages = 1000;
-
 // How long a connection waits for a lock held by another process (an admin run, a checkpoint)
 // before it gives up with "database is locked".
 constexpr int kBusyTimeoutMs = 5000;
@@ -76,10 +72,7 @@ constexpr const char* kUpdateSocialLinked = "UPDATE accounts SET social_linked =
 // One SQLite connection, used by one thread at a time, with its prepared statements.
 class Store::Connection {
  public:
-  enum class Role { kWriter, kReader, kCheckpointer };
-
-  Connection(const std::string& path, Role role) {
-    const bool writer = role == Role::kWriter;
+  Connection(const std::string& path, bool writer) {
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (writer ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -92,7 +85,7 @@ class Store::Connection {
     if (writer) {
       Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
       Execute(kSchema);
-    } else if (role == Role::kReader) {
+    } else {
       Execute("PRAGMA query_only=ON;");
     }
   }
@@ -215,50 +208,10 @@ Store::Store(const std::string& path) : path_(path) {
     return true;
   }();
   (void)configured;
-  writer_ = std::make_unique<Connection>(path, Connection::Role::kWriter);
-  checkpointer_ = std::make_unique<Connection>(path, Connection::Role::kCheckpointer);
-  // The hook replaces SQLite's own checkpoint after a commit, which would run on the writer.
-  sqlite3_wal_hook(
-      writer_->Handle(),
-      [](void* store, sqlite3*, const char*, int pages) {
-        if (pages >= kCheckpointPages) static_cast<Store*>(store)->RequestCheckpoint();
-        return SQLITE_OK;
-      },
-      this);
-  checkpoint_thread_ = std::thread([this] { RunCheckpoints(); });
+  writer_ = std::make_unique<Connection>(path, true);
 }
 
-Store::~Store() {
-  {
-    std::lock_guard lock(checkpoint_mutex_);
-    stopping_ = true;
-  }
-  checkpoint_wake_.notify_one();
-  checkpoint_thread_.join();
-}
-
-void Store::RequestCheckpoint() {
-  {
-    std::lock_guard lock(checkpoint_mutex_);
-    checkpoint_due_ = true;
-  }
-  checkpoint_wake_.notify_one();
-}
-
-void Store::RunCheckpoints() {
-  std::unique_lock lock(checkpoint_mutex_);
-  for (;;) {
-    checkpoint_wake_.wait(lock, [this] { return checkpoint_due_ || stopping_; });
-    if (stopping_) return;
-    checkpoint_due_ = false;
-    lock.unlock();
-    // Passive: copies what no reader still needs and waits for nobody. A checkpoint that
-    // fails leaves the pages in the WAL, where they stay readable, for the next one.
-    sqlite3_wal_checkpoint_v2(checkpointer_->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                              nullptr, nullptr);
-    lock.lock();
-  }
-}
+Store::~Store() = default;
 
 Store::ReaderLease Store::BorrowReader() {
   {
@@ -270,7 +223,7 @@ Store::ReaderLease Store::BorrowReader() {
     }
   }
   // Every reader is busy: one more joins the pool (opened outside the lock; it is slow).
-  return ReaderLease(*this, std::make_unique<Connection>(path_, Connection::Role::kReader));
+  return ReaderLease(*this, std::make_unique<Connection>(path_, false));
 }
 
 Account Store::FindOrCreateAccount(const std::string& device_id, const std::string& new_player_id) {

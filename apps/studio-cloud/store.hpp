@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace cloud {
@@ -38,8 +37,7 @@ struct Statistic {
 //
 // Record writes are committed in groups: the writes that arrive while one commit runs share the
 // next one, each inside a savepoint of its own, so a write that fails fails alone. A write
-// returns only once its group is committed. The WAL is copied back into the database file by a
-// checkpoint thread of the store's own, so that no request waits for that.
+// returns only once its group is committed.
 class Store {
  public:
   explicit Store(const std::string& path);
@@ -77,8 +75,6 @@ class Store {
   ReaderLease BorrowReader();
   // Writes the group in one transaction; never throws, each write keeps its own error.
   void CommitGroup(const std::vector<PendingWrite*>& group);
-  void RequestCheckpoint();  // from a commit of the writer, once the WAL has grown
-  void RunCheckpoints();     // the checkpoint thread
 
   std::string path_;
   std::mutex group_mutex_;
@@ -89,13 +85,6 @@ class Store {
   std::unique_ptr<Connection> writer_;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<Connection>> idle_readers_;
-
-  std::unique_ptr<Connection> checkpointer_;
-  std::mutex checkpoint_mutex_;
-  std::condition_variable checkpoint_wake_;
-  bool checkpoint_due_ = false;
-  bool stopping_ = false;
-  std::thread checkpoint_thread_;
 };
 
 }  // namespace cloud
