@@ -134,7 +134,10 @@ std::string Sha256Hex(const std::string& text) {
 Server::Server(Store& store, std::size_t threads) : store_(store) {
   threads = std::max<std::size_t>(threads, 1);
   http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  http_.set_socket_options(ExclusiveListenerOptions);
+  http_.set_socket_options([this](int socket) {
+    ExclusiveListenerOptions(socket);
+    listen_socket_ = socket;  // the last one offered is the one that binds
+  });
   http_.set_payload_max_length(kMaxBodyBytes);
   http_.set_keep_alive_max_count(1000);
   http_.set_tcp_nodelay(true);  // small answers go out at once instead of waiting on Nagle
@@ -160,14 +163,20 @@ Server::Server(Store& store, std::size_t threads) : store_(store) {
 }
 
 std::optional<int> Server::Bind(const std::string& host, int port, std::string& error) {
+  std::optional<int> bound;
   if (port == 0) {
-    const int bound = http_.bind_to_any_port(host);
-    if (bound > 0) return bound;
+    if (const int any = http_.bind_to_any_port(host); any > 0) bound = any;
   } else if (http_.bind_to_port(host, port)) {
-    return port;
+    bound = port;
   }
-  error = WhyBindFails(host, port);
-  return std::nullopt;
+  if (!bound) {
+    error = WhyBindFails(host, port);
+    return std::nullopt;
+  }
+  // cpp-httplib listens with a queue of 5 connections; clients that connect at once beyond that
+  // are dropped by the kernel and retry a second or more later. Listening again only widens it.
+  listen(listen_socket_, SOMAXCONN);
+  return bound;
 }
 
 void Server::AddRoutes() {

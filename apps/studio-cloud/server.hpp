@@ -69,6 +69,7 @@ class Server {
   void UnlinkSocial(const httplib::Request& request, httplib::Response& response);
 
   Store& store_;
+  int listen_socket_ = -1;
   httplib::Server http_;
 };
 

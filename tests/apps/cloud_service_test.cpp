@@ -83,7 +83,8 @@ TEST_F(CloudService, SixteenPlayersSavingAtOnceKeepEveryRecord) {
           "/v1/login/device", json{{"device_id", "device-" + std::to_string(i)}}.dump(),
           "application/json");
       if (!login || login->status != 200) {
-        player.failures.push_back("login");
+        player.failures.push_back("login: " +
+                                  (login ? login->body : httplib::to_string(login.error())));
         return;
       }
       const std::string token = json::parse(login->body).at("session_token");
