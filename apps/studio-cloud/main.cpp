@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int port = 8750;
   std::string db_path = "studio-cloud.db";
+  std::size_t threads = cloud::DefaultThreads();
   std::vector<std::string> link_devices;
   std::vector<std::tuple<std::string, std::string, long long>> statistics;
   app.add_option("--host", host, "address to listen on")->capture_default_str();
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
   app.add_option("--db", db_path, "SQLite database file")->capture_default_str();
+  app.add_option("--threads", threads,
+                 "handler threads; each open client connection holds one (default: 8 per core, "
+                 "at least 64)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 65536));
   app.add_option("--link-social", link_devices,
                  "admin: mark the account of DEVICE_ID as linked to a social account, then exit")
       ->type_name("DEVICE_ID");
@@ -72,10 +79,12 @@ int main(int argc, char** argv) {
       return 0;
     }
 
-    cloud::Server server(store);
-    const auto bound = server.Bind(host, port);
+    cloud::Server server(store, threads);
+    std::string bind_error;
+    const auto bound = server.Bind(host, port, bind_error);
     if (!bound) {
-      std::cerr << "studio-cloud: cannot listen on " << host << ":" << port << "\n";
+      std::cerr << "studio-cloud: cannot listen on " << host << ":" << port << ": " << bind_error
+                << "\n";
       return 1;
     }
     std::cout << "listening on http://" << host << ":" << *bound << std::endl;

@@ -1,13 +1,19 @@
 #include "server.hpp"
 
+#include <netdb.h>
 #include <openssl/evp.h>
 #include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace cloud {
@@ -54,7 +60,49 @@ std::optional<json> ReadObject(const httplib::Request& request, httplib::Respons
   return body;
 }
 
+// Allows a restart while connections of the previous run linger in TIME_WAIT, but not a second
+// listener on a port in use (which SO_REUSEPORT, cpp-httplib's default, would allow: two
+// servers would then share the connections without either noticing).
+void ExclusiveListenerOptions(int socket) {
+  const int yes = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why binding `host`:`port` fails: tries it once more on a socket of our own, which leaves
+// errno to read (cpp-httplib reports only that it failed).
+std::string WhyBindFails(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int failed = getaddrinfo(host.c_str(), service.c_str(), &hints, &found)) {
+    return std::string("unknown address: ") + gai_strerror(failed);
+  }
+  std::string reason = "the address cannot be used";
+  const int probe = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+  if (probe >= 0) {
+    ExclusiveListenerOptions(probe);
+    const bool bound = bind(probe, found->ai_addr, found->ai_addrlen) == 0;
+    const int error = errno;
+    if (!bound) {
+      reason = error == EADDRINUSE      ? "address in use (is another studio-cloud running?)"
+               : error == EACCES        ? "permission denied for this port"
+               : error == EADDRNOTAVAIL ? "this machine has no such address"
+                                        : std::strerror(error);
+    }
+    close(probe);
+  }
+  freeaddrinfo(found);
+  return reason;
+}
+
 }  // namespace
+
+std::size_t DefaultThreads() {
+  return std::max<std::size_t>(64, 8 * std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::string RandomHex(std::size_t bytes) {
   std::vector<unsigned char> buffer(bytes);
@@ -83,7 +131,13 @@ std::string Sha256Hex(const std::string& text) {
   return Hex(digest, length);
 }
 
-Server::Server(Store& store) : store_(store) {
+Server::Server(Store& store, std::size_t threads) : store_(store) {
+  threads = std::max<std::size_t>(threads, 1);
+  http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  http_.set_socket_options([this](int socket) {
+    ExclusiveListenerOptions(socket);
+    listen_socket_ = socket;  // the last one offered is the one that binds
+  });
   http_.set_payload_max_length(kMaxBodyBytes);
   http_.set_keep_alive_max_count(1000);
   http_.set_tcp_nodelay(true);  // small answers go out at once instead of waiting on Nagle
@@ -108,12 +162,21 @@ Server::Server(Store& store) : store_(store) {
   AddRoutes();
 }
 
-std::optional<int> Server::Bind(const std::string& host, int port) {
+std::optional<int> Server::Bind(const std::string& host, int port, std::string& error) {
+  std::optional<int> bound;
   if (port == 0) {
-    const int bound = http_.bind_to_any_port(host);
-    return bound > 0 ? std::optional<int>(bound) : std::nullopt;
+    if (const int any = http_.bind_to_any_port(host); any > 0) bound = any;
+  } else if (http_.bind_to_port(host, port)) {
+    bound = port;
   }
-  return http_.bind_to_port(host, port) ? std::optional<int>(port) : std::nullopt;
+  if (!bound) {
+    error = WhyBindFails(host, port);
+    return std::nullopt;
+  }
+  // cpp-httplib listens with a queue of 5 connections; clients that connect at once beyond that
+  // are dropped by the kernel and retry a second or more later. Listening again only widens it.
+  listen(listen_socket_, SOMAXCONN);
+  return bound;
 }
 
 void Server::AddRoutes() {

@@ -32,6 +32,11 @@ namespace cloud {
 
 inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
 
+// The default number of handler threads. A keep-alive connection holds its thread for as long as
+// it stays open, idle or not, so the pool is sized by the connections it should carry at once
+// rather than by the cores: 8 per core, and at least 64.
+std::size_t DefaultThreads();
+
 // `bytes` random bytes from the operating system, as lower-case hex.
 std::string RandomHex(std::size_t bytes);
 // A new account's player id: 8 random bytes as hex.
@@ -41,10 +46,13 @@ std::string Sha256Hex(const std::string& text);
 
 class Server {
  public:
-  explicit Server(Store& store);
+  // Serves with a pool of `threads` handler threads (at least one).
+  Server(Store& store, std::size_t threads);
 
-  // Binds to `host`:`port` (0: any free port). Returns the port, or nothing when it fails.
-  std::optional<int> Bind(const std::string& host, int port);
+  // Binds to `host`:`port` (0: any free port) for this process alone: a port that another
+  // server listens on is refused. Returns the port, or nothing with `error` saying why (for a
+  // taken port, "address in use").
+  std::optional<int> Bind(const std::string& host, int port, std::string& error);
   // Serves until Stop; false when serving failed.
   bool Listen() { return http_.listen_after_bind(); }
   void Stop() { http_.stop(); }
@@ -61,6 +69,7 @@ class Server {
   void UnlinkSocial(const httplib::Request& request, httplib::Response& response);
 
   Store& store_;
+  int listen_socket_ = -1;
   httplib::Server http_;
 };
 

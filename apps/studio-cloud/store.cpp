@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace cloud {
 namespace {
 
+// How long a connection waits for a lock held by another process (an admin run, a checkpoint)
+// before it gives up with "database is locked".
 constexpr int kBusyTimeoutMs = 5000;
 
 constexpr const char* kSchema = R"sql(
@@ -36,22 +39,114 @@ CREATE TABLE IF NOT EXISTS statistics (
 );
 )sql";
 
-// One prepared statement; binds by position (from 1) and steps through its rows.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) Throw();
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+// The statements, each prepared at most once per connection (the cache is keyed by these
+// pointers, so every query names one of them).
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
+constexpr const char* kSavepoint = "SAVEPOINT one_write";
+constexpr const char* kReleaseSavepoint = "RELEASE one_write";
+constexpr const char* kRollbackToSavepoint = "ROLLBACK TO one_write";
+constexpr const char* kInsertAccount =
+    "INSERT INTO accounts (device_id, player_id) VALUES (?, ?) ON CONFLICT (device_id) DO NOTHING";
+constexpr const char* kFindAccount =
+    "SELECT id, player_id, social_linked FROM accounts WHERE device_id = ?";
+// The account's earlier session goes: account_id is unique, so REPLACE removes its row.
+constexpr const char* kReplaceSession =
+    "INSERT OR REPLACE INTO sessions (token_hash, account_id) VALUES (?, ?)";
+constexpr const char* kFindSession = "SELECT account_id FROM sessions WHERE token_hash = ?";
+constexpr const char* kSelectRecords = "SELECT key, value FROM records WHERE account_id = ?";
+constexpr const char* kUpsertRecord =
+    "INSERT INTO records (account_id, key, value) VALUES (?, ?, ?) "
+    "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value";
+constexpr const char* kSelectStatistics =
+    "SELECT name, value, version FROM statistics WHERE account_id = ? ORDER BY name";
+constexpr const char* kUpsertStatistic =
+    "INSERT INTO statistics (account_id, name, value, version) VALUES (?, ?, ?, 1) "
+    "ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value, "
+    "version = version + (value <> excluded.value)";
+constexpr const char* kUpdateSocialLinked = "UPDATE accounts SET social_linked = ? WHERE id = ?";
 
-  Statement& Bind(int index, const std::string& text) {
+}  // namespace
+
+// One SQLite connection, used by one thread at a time, with its prepared statements.
+class Store::Connection {
+ public:
+  Connection(const std::string& path, bool writer) {
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (writer ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw std::runtime_error("cannot open database " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (writer) {
+      Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+      Execute(kSchema);
+    } else {
+      Execute("PRAGMA query_only=ON;");
+    }
+  }
+  ~Connection() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void Execute(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      std::string message = error ? error : sqlite3_errmsg(db_);
+      sqlite3_free(error);
+      throw std::runtime_error(message);
+    }
+  }
+
+  // The statement of `sql`, prepared on first use.
+  sqlite3_stmt* Prepared(const char* sql) {
+    auto [slot, added] = statements_.try_emplace(sql, nullptr);
+    if (added && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot->second,
+                                    nullptr) != SQLITE_OK) {
+      statements_.erase(slot);
+      Throw();
+    }
+    return slot->second;
+  }
+
+  int Changes() const { return sqlite3_changes(db_); }
+  sqlite3* Handle() const { return db_; }
+  [[noreturn]] void Throw() const { throw std::runtime_error(sqlite3_errmsg(db_)); }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+namespace {
+
+// One run of a connection's prepared statement: binds by position (from 1) and steps through
+// its rows. It resets the statement when it ends, so that no read stays open (an open read
+// would keep seeing an old snapshot and hold back the WAL's checkpoints).
+class Query {
+ public:
+  template <class Connection>
+  Query(Connection& connection, const char* sql) : statement_(connection.Prepared(sql)) {}
+  ~Query() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Query& Bind(int index, const std::string& text) {
     Check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT));
+                            SQLITE_STATIC));
     return *this;
   }
-  Statement& Bind(int index, long long number) {
+  Query& Bind(int index, long long number) {
     Check(sqlite3_bind_int64(statement_, index, number));
     return *this;
   }
@@ -62,11 +157,10 @@ class Statement {
     if (result != SQLITE_DONE) Throw();
     return false;
   }
-  // Runs a statement that returns no rows, leaving it ready to be bound and run again.
+  // Runs a statement that returns no rows.
   void Run() {
     while (Step()) {
     }
-    sqlite3_reset(statement_);
   }
 
   long long Int(int column) const { return sqlite3_column_int64(statement_, column); }
@@ -79,70 +173,86 @@ class Statement {
   void Check(int result) {
     if (result != SQLITE_OK) Throw();
   }
-  [[noreturn]] void Throw() { throw std::runtime_error(sqlite3_errmsg(db_)); }
+  [[noreturn]] void Throw() const {
+    throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(statement_)));
+  }
 
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
+  sqlite3_stmt* statement_;
 };
 
 }  // namespace
 
-Store::Store(const std::string& path) {
-  if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw std::runtime_error("cannot open database " + path + ": " + message);
+class Store::ReaderLease {
+ public:
+  ReaderLease(Store& store, std::unique_ptr<Connection> connection)
+      : store_(store), connection_(std::move(connection)) {}
+  ~ReaderLease() {
+    std::lock_guard lock(store_.readers_mutex_);
+    store_.idle_readers_.push_back(std::move(connection_));
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-  Execute(kSchema);
+  ReaderLease(const ReaderLease&) = delete;
+  ReaderLease& operator=(const ReaderLease&) = delete;
+
+  Connection& operator*() { return *connection_; }
+
+ private:
+  Store& store_;
+  std::unique_ptr<Connection> connection_;
+};
+
+Store::Store(const std::string& path) : path_(path) {
+  // SQLite counts its memory use under one process-wide mutex by default, which every
+  // connection of every handler thread would take on each allocation.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+  writer_ = std::make_unique<Connection>(path, true);
 }
 
-Store::~Store() {
-  sqlite3_close(db_);
-}
+Store::~Store() = default;
 
-void Store::Execute(const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : sqlite3_errmsg(db_);
-    sqlite3_free(error);
-    throw std::runtime_error(message);
+Store::ReaderLease Store::BorrowReader() {
+  {
+    std::lock_guard lock(readers_mutex_);
+    if (!idle_readers_.empty()) {
+      std::unique_ptr<Connection> reader = std::move(idle_readers_.back());
+      idle_readers_.pop_back();
+      return ReaderLease(*this, std::move(reader));
+    }
   }
+  // Every reader is busy: one more joins the pool (opened outside the lock; it is slow).
+  return ReaderLease(*this, std::make_unique<Connection>(path_, false));
 }
 
 Account Store::FindOrCreateAccount(const std::string& device_id, const std::string& new_player_id) {
-  std::lock_guard lock(mutex_);
-  Statement insert(db_,
-                   "INSERT INTO accounts (device_id, player_id) VALUES (?, ?) "
-                   "ON CONFLICT (device_id) DO NOTHING");
-  insert.Bind(1, device_id).Bind(2, new_player_id).Run();
-  const bool created = sqlite3_changes(db_) > 0;
+  std::lock_guard lock(writer_mutex_);
+  Query(*writer_, kInsertAccount).Bind(1, device_id).Bind(2, new_player_id).Run();
+  const bool created = writer_->Changes() > 0;
 
-  Statement find(db_, "SELECT id, player_id, social_linked FROM accounts WHERE device_id = ?");
+  Query find(*writer_, kFindAccount);
   find.Bind(1, device_id);
   if (!find.Step()) throw std::runtime_error("account vanished while logging in");
   return {find.Int(0), find.Text(1), find.Int(2) != 0, created};
 }
 
 void Store::StartSession(std::int64_t account, const std::string& token_hash) {
-  std::lock_guard lock(mutex_);
-  // The account's earlier session goes: account_id is unique, so REPLACE removes its row.
-  Statement replace(db_, "INSERT OR REPLACE INTO sessions (token_hash, account_id) VALUES (?, ?)");
-  replace.Bind(1, token_hash).Bind(2, account).Run();
+  std::lock_guard lock(writer_mutex_);
+  Query(*writer_, kReplaceSession).Bind(1, token_hash).Bind(2, account).Run();
 }
 
 std::optional<std::int64_t> Store::AccountOfSession(const std::string& token_hash) {
-  std::lock_guard lock(mutex_);
-  Statement find(db_, "SELECT account_id FROM sessions WHERE token_hash = ?");
+  ReaderLease reader = BorrowReader();
+  Query find(*reader, kFindSession);
   find.Bind(1, token_hash);
   if (!find.Step()) return std::nullopt;
   return find.Int(0);
 }
 
 std::map<std::string, std::string> Store::Records(std::int64_t account) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_, "SELECT key, value FROM records WHERE account_id = ?");
+  ReaderLease reader = BorrowReader();
+  Query select(*reader, kSelectRecords);
   select.Bind(1, account);
   std::map<std::string, std::string> records;
   while (select.Step()) records.emplace(select.Text(0), select.Text(1));
@@ -150,27 +260,69 @@ std::map<std::string, std::string> Store::Records(std::int64_t account) {
 }
 
 void Store::WriteRecords(std::int64_t account, const std::map<std::string, std::string>& records) {
-  std::lock_guard lock(mutex_);
-  Execute("BEGIN IMMEDIATE");
-  try {
-    Statement upsert(db_,
-                     "INSERT INTO records (account_id, key, value) VALUES (?, ?, ?) "
-                     "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value");
-    for (const auto& [key, value] : records) {
-      upsert.Bind(1, account).Bind(2, key).Bind(3, value).Run();
+  PendingWrite mine{account, &records, false, nullptr};
+  std::unique_lock lock(group_mutex_);
+  next_group_.push_back(&mine);
+  while (!mine.done) {
+    if (committing_) {
+      group_committed_.wait(lock);
+      continue;
     }
-    Execute("COMMIT");
+    // No commit runs: this caller commits everything waiting, its own write among it.
+    committing_ = true;
+    std::vector<PendingWrite*> group;
+    group.swap(next_group_);
+    lock.unlock();
+    CommitGroup(group);
+    lock.lock();
+    for (PendingWrite* write : group) write->done = true;
+    committing_ = false;
+    group_committed_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void Store::CommitGroup(const std::vector<PendingWrite*>& group) {
+  std::lock_guard lock(writer_mutex_);
+  try {
+    Query(*writer_, kBegin).Run();
+    try {
+      const bool alone = group.size() == 1;  // its transaction is all the savepoint it needs
+      for (PendingWrite* write : group) {
+        if (alone) {
+          for (const auto& [key, value] : *write->records) {
+            Query(*writer_, kUpsertRecord).Bind(1, write->account).Bind(2, key).Bind(3, value).Run();
+          }
+          continue;
+        }
+        Query(*writer_, kSavepoint).Run();
+        try {
+          for (const auto& [key, value] : *write->records) {
+            Query(*writer_, kUpsertRecord).Bind(1, write->account).Bind(2, key).Bind(3, value).Run();
+          }
+        } catch (const std::runtime_error&) {
+          write->error = std::current_exception();
+          Query(*writer_, kRollbackToSavepoint).Run();
+        }
+        Query(*writer_, kReleaseSavepoint).Run();
+      }
+      Query(*writer_, kCommit).Run();
+    } catch (...) {
+      sqlite3_exec(writer_->Handle(), kRollback, nullptr, nullptr, nullptr);
+      throw;
+    }
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+    // Nothing of the group was kept: every write fails, with the first error met.
+    const std::exception_ptr error = std::current_exception();
+    for (PendingWrite* write : group) {
+      if (!write->error) write->error = error;
+    }
   }
 }
 
 std::vector<Statistic> Store::Statistics(std::int64_t account) {
-  std::lock_guard lock(mutex_);
-  Statement select(db_,
-                   "SELECT name, value, version FROM statistics WHERE account_id = ? "
-                   "ORDER BY name");
+  ReaderLease reader = BorrowReader();
+  Query select(*reader, kSelectStatistics);
   select.Bind(1, account);
   std::vector<Statistic> statistics;
   while (select.Step()) statistics.push_back({select.Text(0), select.Int(1), select.Int(2)});
@@ -178,18 +330,13 @@ std::vector<Statistic> Store::Statistics(std::int64_t account) {
 }
 
 void Store::SetStatistic(std::int64_t account, const std::string& name, long long value) {
-  std::lock_guard lock(mutex_);
-  Statement upsert(db_,
-                   "INSERT INTO statistics (account_id, name, value, version) VALUES (?, ?, ?, 1) "
-                   "ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value, "
-                   "version = version + (value <> excluded.value)");
-  upsert.Bind(1, account).Bind(2, name).Bind(3, value).Run();
+  std::lock_guard lock(writer_mutex_);
+  Query(*writer_, kUpsertStatistic).Bind(1, account).Bind(2, name).Bind(3, value).Run();
 }
 
 void Store::SetSocialLinked(std::int64_t account, bool linked) {
-  std::lock_guard lock(mutex_);
-  Statement update(db_, "UPDATE accounts SET social_linked = ? WHERE id = ?");
-  update.Bind(1, linked ? 1LL : 0LL).Bind(2, account).Run();
+  std::lock_guard lock(writer_mutex_);
+  Query(*writer_, kUpdateSocialLinked).Bind(1, linked ? 1LL : 0LL).Bind(2, account).Run();
 }
 
 }  // namespace cloud

@@ -30,8 +30,14 @@ void BackendManager::OnSuccessfulLogin(const services::LoginResult& result) {
 }
 
 void BackendManager::OnLoginError(const services::CloudError& error) {
-  engine::Log(Tag() + "Error while Logging In");
-  engine::Log(error.message);
+  // Playing offline by choice (no service configured) is no fault. A configured service that
+  // refuses the login is: the player should learn why saves stay local, in one line.
+  if (backend_ == nullptr) {
+    engine::Log(Tag() + "Error while Logging In: " + error.message);
+  } else {
+    engine::LogWarning(Tag() + "Error while Logging In: " + error.message +
+                       "; playing with the local files only");
+  }
   OnLoginFailure.Invoke();
 }
 

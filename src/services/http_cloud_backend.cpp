@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
@@ -15,9 +16,25 @@ namespace {
 constexpr int kConnectTimeoutSeconds = 2;
 constexpr int kReadTimeoutSeconds = 5;
 
+// The address as the client needs it: "scheme://host[:port]". Trailing slashes go (the request
+// paths bring their own); empty when the address carries a path, which the service never has.
+std::string ServiceRoot(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  const std::size_t scheme_end = url.find("://");
+  const std::size_t host_start = scheme_end == std::string::npos ? 0 : scheme_end + 3;
+  if (url.find('/', host_start) != std::string::npos) return {};
+  return url;
+}
+
 CloudError TransportFailure(const std::string& what, httplib::Error error) {
   const bool timeout = error == httplib::Error::ConnectionTimeout || error == httplib::Error::Read;
-  return {what + " failed: " + httplib::to_string(error), 0,
+  const std::string reason =
+      error == httplib::Error::Connection          ? "could not connect (is the service running?)"
+      : error == httplib::Error::ConnectionTimeout ? "the connection timed out"
+      : error == httplib::Error::Read              ? "no answer came back in time"
+      : error == httplib::Error::Write             ? "the request could not be sent"
+                                                   : httplib::to_string(error);
+  return {what + " failed: " + reason, 0,
           timeout ? TransportError::kTimeout : TransportError::kConnection};
 }
 
@@ -40,9 +57,15 @@ const json* MemberOrNull(const json& answer, const char* name) {
 }  // namespace
 
 HttpCloudBackend::HttpCloudBackend(engine::Host& host, std::string base_url)
-    : host_(host), base_url_(std::move(base_url)) {
-  if (base_url_.empty()) {
+    : host_(host), base_url_(ServiceRoot(base_url)) {
+  if (base_url.empty()) {
     unusable_reason_ = "no cloud service address is configured";
+    return;
+  }
+  if (base_url_.empty()) {
+    base_url_ = std::move(base_url);
+    unusable_reason_ = "the cloud service address \"" + base_url_ +
+                       "\" has a path; give only its scheme, host and port";
     return;
   }
   try {
@@ -131,15 +154,28 @@ void HttpCloudBackend::RunWorker() {
 
 HttpCloudBackend::Outcome HttpCloudBackend::Perform(httplib::Client& client,
                                                     const Request& request) {
-  const std::string what = request.method + " " + request.path;
+  const std::string what = request.method + " " + base_url_ + request.path;
   httplib::Headers headers;
   if (!request.token.empty()) headers.emplace("Authorization", "Bearer " + request.token);
+  const auto send = [&] {
+    return request.method == "GET" ? client.Get(request.path, headers)
+           : request.method == "PUT"
+               ? client.Put(request.path, headers, request.body, "application/json")
+               : client.Post(request.path, headers, request.body, "application/json");
+  };
 
-  httplib::Result result =
-      request.method == "GET" ? client.Get(request.path, headers)
-      : request.method == "PUT"
-          ? client.Put(request.path, headers, request.body, "application/json")
-          : client.Post(request.path, headers, request.body, "application/json");
+  // The service closes a kept-alive connection after a few idle seconds. A request that meets
+  // that close fails at once while being written or read; it goes again on a new connection.
+  // Every request may be repeated: a write replaces the same records, a login starts a new
+  // session. A request that timed out is not repeated.
+  const bool reused = client.is_socket_open() != 0;
+  const auto started = std::chrono::steady_clock::now();
+  httplib::Result result = send();
+  if (!result && reused &&
+      (result.error() == httplib::Error::Write || result.error() == httplib::Error::Read) &&
+      std::chrono::steady_clock::now() - started < std::chrono::seconds(kReadTimeoutSeconds)) {
+    result = send();
+  }
   if (!result) return TransportFailure(what, result.error());
   if (result->status < 200 || result->status >= 300) return StatusFailure(what, *result);
   try {

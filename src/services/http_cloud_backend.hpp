@@ -29,7 +29,8 @@ namespace services {
 // (still delivered through the host), so the game goes on with its local files.
 class HttpCloudBackend : public CloudBackend {
  public:
-  // `base_url` is the service's address, for example "http://127.0.0.1:8750".
+  // `base_url` is the service's address, for example "http://127.0.0.1:8750"; a trailing slash
+  // makes no difference.
   HttpCloudBackend(engine::Host& host, std::string base_url);
   // Drops waiting requests and waits for the one in flight; its answer is never delivered.
   ~HttpCloudBackend() override;
@@ -75,7 +76,7 @@ class HttpCloudBackend : public CloudBackend {
   Outcome Perform(httplib::Client& client, const Request& request);
 
   engine::Host& host_;
-  std::string base_url_;
+  std::string base_url_;          // without a trailing slash; named in every error message
   std::string unusable_reason_;  // why no request can be sent; empty when the URL is usable
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

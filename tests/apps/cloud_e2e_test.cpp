@@ -4,7 +4,9 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "persistence/encryptor_decryptor.hpp"
 #include "services/local_cloud_service.hpp"
@@ -117,15 +119,36 @@ TEST_F(CloudEndToEnd, TheNextStartLoadsTheCloudCopyWhenItIsNewer) {
   EXPECT_EQ(saved["Save_Version"]["Value"], 101);
 }
 
+TEST_F(CloudEndToEnd, AnAddressWithATrailingSlashNamesTheSameService) {
+  const Result result = Play(Data("device"), service_->url() + "/");
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(result.output.find("warning:"), std::string::npos) << result.output;
+  const json records = Records(Login(DeviceId(Data("device"))));
+  ASSERT_TRUE(records.is_object());
+  for (const char* key : {"data_persistent", "data_server_side", "world_1"}) {
+    EXPECT_TRUE(records.contains(key)) << key << " in " << records.dump();
+  }
+}
+
 TEST_F(CloudEndToEnd, WithTheServiceStoppedTheGameStillLoadsAndSavesLocally) {
   const std::string url = service_->url();
   service_.reset();  // stopped; nobody listens on its port now
-  const Result result = Play(Data("device"), url);
+  const Result result = Play(Data("device"), url + "/");
   ASSERT_EQ(result.exit_code, 0) << result.output;
   for (const char* file : {"velk_data_persistent.json", "velk_data_server_side.json",
                            "velk_world_1.json", "velk_world_2.json"}) {
     EXPECT_TRUE(fs::exists(fs::path(Data("device")) / file)) << file;
   }
+  // The player learns it in one warning line that names the address and the reason.
+  std::vector<std::string> warnings;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("warning:")) warnings.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), 1u) << result.output;
+  EXPECT_NE(warnings[0].find("Error while Logging In"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find(url + "/v1/login/device"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("could not connect"), std::string::npos) << warnings[0];
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ TEST_F(HttpCloudBackendTest, RequestsThatCannotBeSentFailThroughTheFrameLoop) {
       {"", false, TransportError::kNoService},
       {service_->url(), false, TransportError::kNotLoggedIn},
       {"http://127.0.0.1:1", true, TransportError::kConnection},  // nothing listens there
+      {service_->url() + "/cloud", true, TransportError::kNoService},  // the service has no path
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url + (c.log_in ? " login" : " data"));
