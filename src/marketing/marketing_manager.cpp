@@ -171,7 +171,8 @@ void MarketingOptionPurchaseSection::SetLive(bool live) {
     UpdateButton();
   } else {
     if (_currency != nullptr) _currency->on_currency_changed.Remove({this, "UpdateButton"});
-    if (_current_project != nullptr) _current_project->OnValueChanged.Remove({this, "UpdateButton"});
+    if (_current_project != nullptr)
+      _current_project->OnValueChanged.Remove({this, "UpdateButton"});
     TimeManager::OnDayChanged.Remove({this, "UpdateButton"});
   }
 }
@@ -181,8 +182,7 @@ void MarketingOptionPurchaseSection::OnCurrencyLoaded() {
   if (_currency != nullptr) {
     // The load emptied the list; removing first keeps one registration if it did not.
     _currency->on_currency_changed.Remove({this, "UpdateButton"});
-    _currency->on_currency_changed.Add({this, "UpdateButton"},
-                                       [this](double) { UpdateButton(); });
+    _currency->on_currency_changed.Add({this, "UpdateButton"}, [this](double) { UpdateButton(); });
   }
   UpdateButton();
 }
