@@ -74,6 +74,7 @@ class Channel : public engine::Asset {
     Raising raise(*this);
     while (raise.position > 0) {
       --raise.position;
+      if (raise.position >= listeners.size()) continue;  // the list was emptied by hand
       Listener* listener = listeners[raise.position];
       if (_debugging_on) {
         if constexpr (std::is_same_v<Payload, bool>) {
