@@ -51,20 +51,31 @@ class Channel : public engine::Asset {
 
   void UnregisterListener(Listener& listener) {
     auto it = std::find(listeners.begin(), listeners.end(), &listener);
-    if (it != listeners.end()) listeners.erase(it);
+    if (it == listeners.end()) return;
+    const auto removed = static_cast<std::size_t>(it - listeners.begin());
+    listeners.erase(it);
+    // Every raise under way keeps its place: an entry below its position moved down by one.
+    for (Raising* raise = raising_; raise != nullptr; raise = raise->outer)
+      if (removed < raise->position) --raise->position;
   }
 
   void OnEnable() override { _listeners_names.clear(); }
 
  protected:
-  // Calls every listener registered when the raise began, newest first. A listener added during
-  // the raise is not called; one that unregisters itself does not make the raise skip anybody.
-  // When a callback removes other listeners, the raise goes on with those still below it.
+  // Calls every listener registered when the raise began, newest first, each entry at most once.
+  // A listener added during the raise is not called by it. A listener unregistered during the
+  // raise (itself or another one) is not called afterwards, and the raise goes on with the
+  // entries still below it, so nobody is skipped or called twice.
   template <class Self>
   void Deliver(Self& self, std::string_view sender, Payload payload) {
-    for (std::size_t i = listeners.size(); i-- > 0;) {
-      if (i >= listeners.size()) continue;
-      Listener* listener = listeners[i];
+    // `position` is the index of the entry called last; the ones below it are still due.
+    // UnregisterListener moves it down when an entry below it goes, and appended entries sit
+    // above it, so it always separates the called entries from the due ones.
+    Raising raise(*this);
+    while (raise.position > 0) {
+      --raise.position;
+      if (raise.position >= listeners.size()) continue;  // the list was emptied by hand
+      Listener* listener = listeners[raise.position];
       if (_debugging_on) {
         if constexpr (std::is_same_v<Payload, bool>) {
           LogRaise(name(), sender, payload, listener->name());
@@ -75,6 +86,23 @@ class Channel : public engine::Asset {
       listener->OnEventRaised(self, payload);
     }
   }
+
+ private:
+  // One raise under way; nested raises of the same channel form a chain on the stack.
+  struct Raising {
+    explicit Raising(Channel& channel)
+        : channel(channel), position(channel.listeners.size()), outer(channel.raising_) {
+      channel.raising_ = this;
+    }
+    ~Raising() { channel.raising_ = outer; }
+    Raising(const Raising&) = delete;
+    Raising& operator=(const Raising&) = delete;
+
+    Channel& channel;
+    std::size_t position;
+    Raising* outer;
+  };
+  Raising* raising_ = nullptr;
 };
 
 // The shared body of the three listener kinds.

@@ -208,8 +208,9 @@ void CurrencyAnalytics::CurrencyUpdated(double /*value*/) {
 void LoadWorldCurrencies(const User::Data::UserDataWorld& world, const WorldCurrencies& currencies,
                          double starting_gold, double starting_edits) {
   const auto& doubles = world.doubles;
-  const double coins_default =
-      doubles.Get("coins_default", doubles.GetDefaultKey("coins_default", starting_gold));
+  // A world without saved coins starts with the designer's "coins_default" for the table, or,
+  // when the designer names none, with the world's starting gold.
+  const double coins_default = doubles.GetDefaultKey("coins_default", starting_gold);
   const auto load = [&doubles](Currency* currency, const std::string& key, double fallback) {
     if (currency == nullptr) return;
     currency->Load(doubles.Get(key, fallback), doubles.Get(key + "_lifetime", fallback));

@@ -301,7 +301,12 @@ float AnimationCurveSO::EvaluateClamped(float value) const {
   return std::clamp(Evaluate(value), 0.0f, 1.0f);
 }
 
+AnimationCurveSO* PickRandomCurve(const std::vector<AnimationCurveSO*>& curves,
+                                  engine::Random& random) {
+  if (curves.empty()) return nullptr;
+  return curves[static_cast<std::size_t>(random.Range(0, static_cast<int>(curves.size()) - 1))];
+}
+
 AnimationCurveSO* AnimationCurveSOList::GetRandom(engine::Random& random) const {
-  if (list.empty()) return nullptr;
-  return list[static_cast<std::size_t>(random.Range(0, static_cast<int>(list.size()) - 1))];
+  return PickRandomCurve(list, random);
 }

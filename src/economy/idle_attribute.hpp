@@ -265,6 +265,12 @@ class AnimationCurveSO : public engine::Asset {
   float EvaluateClamped(float value) const;
 };
 
+// The game's rule for a random pick from a list of curves: a uniformly random index from 0 to
+// count - 2, so the last curve of two or more is never chosen and a list of one yields its only
+// curve. Null for an empty list.
+AnimationCurveSO* PickRandomCurve(const std::vector<AnimationCurveSO*>& curves,
+                                  engine::Random& random);
+
 class AnimationCurveSOList : public engine::Asset {
  public:
   static constexpr std::string_view kTypeName = "AnimationCurveSOList";
@@ -276,7 +282,6 @@ class AnimationCurveSOList : public engine::Asset {
     t.Field("list", &AnimationCurveSOList::list);
   }
 
-  // A curve at a random index from 0 to count - 2: the last of two or more is never chosen.
-  // Null for an empty list.
+  // A curve of the list picked by PickRandomCurve.
   AnimationCurveSO* GetRandom(engine::Random& random) const;
 };

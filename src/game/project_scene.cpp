@@ -43,14 +43,14 @@ Marketing::MarketingPanel& BuildMarketingPanel(engine::SceneObject& canvas,
 struct SectionWiringSettings {
   Currency* currency = nullptr;
   Project::SharedProject* current_project = nullptr;
-  Project::SharedProject* current_sales_project = nullptr;
+  Project::SharedProjects* current_sales_projects = nullptr;
   GameEventString* purchase_marketing_string = nullptr;
   GameEventData* purchase_marketing_option = nullptr;
   template <class Table>
   static void Describe(Table& t) {
     t.Field("currency", &SectionWiringSettings::currency);
     t.Field("current_project", &SectionWiringSettings::current_project);
-    t.Field("current_sales_project", &SectionWiringSettings::current_sales_project);
+    t.Field("current_sales_projects", &SectionWiringSettings::current_sales_projects);
     t.Field("purchase_marketing_string", &SectionWiringSettings::purchase_marketing_string);
     t.Field("purchase_marketing_option", &SectionWiringSettings::purchase_marketing_option);
   }
@@ -157,10 +157,15 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
                [&marketing](const engine::Box& option) { marketing.PurchaseMarketing(option); });
   if (canvas != nullptr) {
     Marketing::MarketingPanel& panel = BuildMarketingPanel(*canvas, assets, settings);
-    panel._section_wiring = {wiring.currency, wiring.current_project, wiring.current_sales_project,
+    panel._section_wiring = {wiring.currency, wiring.current_project, wiring.current_sales_projects,
                              wiring.purchase_marketing_string, wiring.purchase_marketing_option};
     panel.Setup();
     scene.marketing_panel = &panel;
+    // Loading a world's balances drops every listener of the currency: the open panel listens
+    // anew.
+    if (app.asset_loader != nullptr)
+      app.asset_loader->on_loaded.Add({&panel, "OnCurrencyLoaded"},
+                                      [&panel] { panel.OnCurrencyLoaded(); });
     // A button under the coins opens and closes the campaigns.
     ui::Button& open =
         ui::CreateButton(*canvas, "Marketing Button", "<b>Marketing</b>", ui::Placement{});

@@ -1,5 +1,6 @@
 #include "marketing/marketing_manager.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calendar/time_manager.hpp"
@@ -89,7 +90,7 @@ MarketingOptionPurchaseSection& MarketingOptionPurchaseSection::Create(
   section._marketing_option = &option;
   section._currency = wiring.currency;
   section._current_project = wiring.current_project;
-  section._current_sales_project = wiring.current_sales_project;
+  section._current_sales_projects = wiring.current_sales_projects;
   section._purchase_marketing_string = wiring.purchase_marketing_string;
   section._purchase_marketing_option = wiring.purchase_marketing_option;
   const auto at = [](float x, float y, float w, float h) {
@@ -146,9 +147,11 @@ bool MarketingOptionPurchaseSection::CanPurchase() const {
   const Project::Project* current =
       _current_project == nullptr ? nullptr : _current_project->Value().get();
   if (current != nullptr && !current->completed) return true;
-  const Project::Project* on_sale =
-      _current_sales_project == nullptr ? nullptr : _current_sales_project->Value().get();
-  return on_sale != nullptr && on_sale->sales && on_sale->sales->sales_days_remaining > 0;
+  if (_current_sales_projects == nullptr || !_current_sales_projects->Value()) return false;
+  const auto& on_sale = *_current_sales_projects->Value();
+  return std::any_of(on_sale.begin(), on_sale.end(), [](const auto& project) {
+    return project != nullptr && project->sales && project->sales->sales_days_remaining > 0;
+  });
 }
 
 void MarketingOptionPurchaseSection::UpdateButton() {
@@ -162,12 +165,26 @@ void MarketingOptionPurchaseSection::SetLive(bool live) {
     if (_currency != nullptr)
       _currency->on_currency_changed.Add({this, "UpdateButton"},
                                          [this](double) { UpdateButton(); });
+    if (_current_project != nullptr)
+      _current_project->OnValueChanged.Add({this, "UpdateButton"}, [this] { UpdateButton(); });
     TimeManager::OnDayChanged.Add({this, "UpdateButton"}, [this](DateTimeData) { UpdateButton(); });
     UpdateButton();
   } else {
     if (_currency != nullptr) _currency->on_currency_changed.Remove({this, "UpdateButton"});
+    if (_current_project != nullptr)
+      _current_project->OnValueChanged.Remove({this, "UpdateButton"});
     TimeManager::OnDayChanged.Remove({this, "UpdateButton"});
   }
+}
+
+void MarketingOptionPurchaseSection::OnCurrencyLoaded() {
+  if (!live_) return;
+  if (_currency != nullptr) {
+    // The load emptied the list; removing first keeps one registration if it did not.
+    _currency->on_currency_changed.Remove({this, "UpdateButton"});
+    _currency->on_currency_changed.Add({this, "UpdateButton"}, [this](double) { UpdateButton(); });
+  }
+  UpdateButton();
 }
 
 void MarketingOptionPurchaseSection::OnDestroy() {
@@ -259,6 +276,10 @@ void MarketingPanel::OnDestroy() {
 void MarketingPanel::OnShowHide(bool shown) {
   Refresh();
   for (MarketingOptionPurchaseSection* section : sections) section->SetLive(shown);
+}
+
+void MarketingPanel::OnCurrencyLoaded() {
+  for (MarketingOptionPurchaseSection* section : sections) section->OnCurrencyLoaded();
 }
 
 void MarketingPanel::Refresh() {

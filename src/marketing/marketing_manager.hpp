@@ -61,7 +61,7 @@ class MarketingManager : public engine::Component {
 struct PurchaseSectionWiring {
   Currency* currency = nullptr;
   Project::SharedProject* current_project = nullptr;
-  Project::SharedProject* current_sales_project = nullptr;
+  Project::SharedProjects* current_sales_projects = nullptr;
   GameEventString* purchase_marketing_string = nullptr;
   GameEventData* purchase_marketing_option = nullptr;
 };
@@ -72,7 +72,9 @@ class MarketingOptionPurchaseSection : public engine::Component {
   MarketingOption* _marketing_option = nullptr;
   Currency* _currency = nullptr;
   Project::SharedProject* _current_project = nullptr;
-  Project::SharedProject* _current_sales_project = nullptr;  // the latest released project
+  // The projects on sale: campaigns stay open while any of them has sales days left, also when a
+  // newer current project is completed but not yet released.
+  Project::SharedProjects* _current_sales_projects = nullptr;
   GameEventString* _purchase_marketing_string = nullptr;
   GameEventData* _purchase_marketing_option = nullptr;
   engine::ui::Image* _icon = nullptr;
@@ -95,7 +97,11 @@ class MarketingOptionPurchaseSection : public engine::Component {
   void Setup();
   bool CanPurchase() const;
   void UpdateButton();
-  void SetLive(bool live);  // re-evaluates the button on money and day changes
+  // Re-evaluates the button on money, current-project and day changes.
+  void SetLive(bool live);
+  // A currency load drops the currency's listeners: a live section listens anew and
+  // re-evaluates the button for the loaded balance.
+  void OnCurrencyLoaded();
   void Purchase();
   bool in_progress() const { return in_progress_; }
   float remaining_seconds() const { return remaining_; }
@@ -146,6 +152,8 @@ class MarketingPanel : public engine::Component {
   void Setup();
   void Refresh();
   void OnShowHide(bool shown);
+  // Told after the currencies were loaded: the sections' buttons follow the loaded balance.
+  void OnCurrencyLoaded();
   // The payload of the results channel: a MarketingResults.
   void AddResults(const engine::Box& results_object);
 

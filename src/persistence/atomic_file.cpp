@@ -93,4 +93,20 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   SyncFolder(folder);
 }
 
+void FileWriter::Replace(const std::filesystem::path& file, std::string_view bytes,
+                         std::optional<engine::DateTime> modified,
+                         const BeforeReplaceHook& before_replace) const {
+  WriteFileAtomically(file, bytes, modified, before_replace);
+}
+
+void FileWriter::Rename(const std::filesystem::path& from, const std::filesystem::path& to,
+                        std::error_code& error) const {
+  std::filesystem::rename(from, to, error);
+}
+
+const FileWriter& FileWriter::System() {
+  static const FileWriter system;
+  return system;
+}
+
 }  // namespace User::Data

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "engine/clock.hpp"
 
@@ -22,5 +23,23 @@ using BeforeReplaceHook = std::function<void(const std::filesystem::path& tempor
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::optional<engine::DateTime> modified = std::nullopt,
                          const BeforeReplaceHook& before_replace = {});
+
+// The changes a save makes in the data folder: replacing a file and moving one aside. Saves use
+// the real file system; tests hand a loader one that fails the way a full disk or a read-only
+// folder does.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  // Replaces `file` with `bytes` as WriteFileAtomically does; throws on failure.
+  virtual void Replace(const std::filesystem::path& file, std::string_view bytes,
+                       std::optional<engine::DateTime> modified,
+                       const BeforeReplaceHook& before_replace) const;
+  // Renames `from` to `to`; a failure is reported through `error`.
+  virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to,
+                      std::error_code& error) const;
+
+  // The real file system.
+  static const FileWriter& System();
+};
 
 }  // namespace User::Data

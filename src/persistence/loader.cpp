@@ -48,7 +48,7 @@ void JSONLoader::Save(const std::filesystem::path& filePath, const std::string& 
     }
   }
   const std::string text = encrypt ? EncryptorDecryptor::EncryptDecrypt(dataAsJson) : dataAsJson;
-  WriteFileAtomically(filePath, text, stamp, before_replace);
+  files().Replace(filePath, text, stamp, before_replace);
 }
 
 Loader::Loader(std::filesystem::path folder, const std::string& game_key,
@@ -83,7 +83,7 @@ bool Loader::KeepDamaged(const std::filesystem::path& path) const {
     kept = path.string() + ".damaged-" + stamp + "-" + std::to_string(n);
   }
   std::error_code error;
-  std::filesystem::rename(path, kept, error);
+  loader.files().Rename(path, kept, error);
   if (error) {
     engine::LogWarning("[Loader] The unreadable file " + path.string() +
                        " could not be kept aside: " + error.message());

@@ -33,6 +33,10 @@ class JSONLoader {
   BeforeReplaceHook before_replace;
   // The time the written files are stamped with (the game clock's now); unset: the file system's.
   std::optional<engine::DateTime> stamp;
+  // What replaces and moves the files; none: the real file system.
+  const FileWriter* writer = nullptr;
+
+  const FileWriter& files() const { return writer != nullptr ? *writer : FileWriter::System(); }
 
   // The file's whole text, unscrambled when `encrypted`; nullopt when there is no such file.
   // Throws when the file cannot be read or is not valid UTF-8.

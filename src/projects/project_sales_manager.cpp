@@ -119,10 +119,9 @@ float ProjectSalesManager::DetermineUnitsSold(Project& project, const DateTimeDa
   const float a = At(_multiplier_for_popularity_based_on_combo, static_cast<float>(rating));
   const float score = project.reviews ? project.reviews->average_review_score : 0.0f;
   const float base = _current_user_base == nullptr ? 0.0f : _current_user_base->GetUnitsSold(score);
-  if (_sales_curve_to_use == nullptr && !_porportion_of_sales_by_day_list.empty()) {
-    _sales_curve_to_use = _porportion_of_sales_by_day_list[static_cast<std::size_t>(
-        random().Range(0, static_cast<int>(_porportion_of_sales_by_day_list.size())))];
-  }
+  // One shape for every project and day, picked by the same rule as every random curve pick.
+  if (_sales_curve_to_use == nullptr)
+    _sales_curve_to_use = PickRandomCurve(_porportion_of_sales_by_day_list, random());
   const int day = project.sales ? project.sales->current_sales_day : 0;
   const float b = AtClamped(_sales_curve_to_use, static_cast<float>(day));
   const float c = AtClamped(_bell_curve, random().Value());

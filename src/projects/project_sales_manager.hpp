@@ -36,8 +36,10 @@ class ProjectSalesManager : public engine::Component {
   AnimationCurveSO* _day_of_week_multiplier = nullptr;
   AnimationCurveSO* _popularity_multiplier = nullptr;
   AnimationCurveSO* _bell_curve = nullptr;
+  // Candidate shapes of a sales period over its days, picked with PickRandomCurve: the last of
+  // two or more is never picked.
   std::vector<AnimationCurveSO*> _porportion_of_sales_by_day_list;
-  AnimationCurveSO* _sales_curve_to_use = nullptr;
+  AnimationCurveSO* _sales_curve_to_use = nullptr;  // the shape in use once picked
   float _minimum_currency_threshold = 0;
   float _currency_grant_amount = 0;
   Marketing::CurrentUserBase* _current_user_base = nullptr;

@@ -131,4 +131,85 @@ TEST_F(AppManagerTest, ResumingWithoutALoginSendsNothing) {
   EXPECT_TRUE(cloud.journal().empty());
 }
 
+// The autosave comes every 180 real seconds after a load, also while the game's clock stands
+// still; a save on going to the background does not move it, and a new load starts it over.
+TEST_F(AppManagerTest, TheAutosaveRepeatsInRealSecondsWhileTheGameIsPausedAndALoadRestartsIt) {
+  external.enable_cloud_save = false;
+  auto& pause = host().CreateObject("Pause").AddComponent<Pause>();
+  Begin();
+  StepFrames(1);
+  pause.TogglePause();
+  ASSERT_EQ(host().time().time_scale, 0.0f);
+  const auto saves = [this] {
+    return std::count(heard.begin(), heard.end(), "OnSaveNotification");
+  };
+  const double loaded_at = host().time().unscaled_time;
+  const auto until = [&](double seconds_after_load) {
+    StepSeconds(loaded_at + seconds_after_load - host().time().unscaled_time, 0.5f);
+  };
+  struct Mark {
+    double seconds_after_load;
+    long saves;
+  };
+  for (const Mark& mark : {Mark{179.5, 0}, {180.5, 1}, {359.5, 1}, {360.5, 2}, {540.5, 3}}) {
+    until(mark.seconds_after_load);
+    EXPECT_EQ(saves(), mark.saves) << mark.seconds_after_load;
+  }
+  EXPECT_EQ(data_manager.world().Save_Version.Value(), 3);  // each one wrote the files
+  host().NotifyPause(true);  // to the background: one save now, the schedule stays
+  EXPECT_EQ(saves(), 4);
+  until(719.5);
+  EXPECT_EQ(saves(), 4);
+  until(720.5);
+  EXPECT_EQ(saves(), 5);
+
+  until(800);
+  app->Load();  // the next autosave is 180 seconds after this load, not at 900
+  until(900.5);
+  EXPECT_EQ(saves(), 5);
+  until(980.5);
+  EXPECT_EQ(saves(), 6);
+}
+
+TEST_F(AppManagerTest, PauseGameManagerTellsTheClocksAndPauseSetsTheTimeScale) {
+  auto& object = host().CreateObject("Pausing");
+  auto& manager = object.AddComponent<PauseGameManager>();
+  GameEvent& channel = Channel("OnPauseGame");
+  manager._pause_game_event = &channel;
+  std::vector<bool> told;
+  object.AddComponent<ComponentListener>().Add(channel,
+                                               [&](bool paused) { told.push_back(paused); });
+  manager.Pause();
+  manager.Resume();
+  manager.Pause(true);
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(log().Contains(object.name() + " pause True"));
+  EXPECT_TRUE(log().Contains(object.name() + " pause False"));
+
+  // The time scale through a sequence of taps; a disabled game ignores the pause toggle.
+  auto& pause = host().CreateObject("Pause").AddComponent<Pause>();
+  host().set_time_scale(0.5f);
+  StepFrames(1);  // it starts: the game runs
+  EXPECT_EQ(host().time().time_scale, 1.0f);
+  struct Step {
+    const char* action;
+    float time_scale;
+    bool paused, disabled;
+  };
+  const Step steps[] = {
+      {"toggle", 0, true, false},  {"toggle", 1, false, false}, {"toggle", 0, true, false},
+      {"disable", 0, true, true},  {"toggle", 0, true, true},   {"enable", 1, true, false},
+      {"toggle", 1, false, false}, {"disable", 0, false, true}, {"enable", 1, false, false},
+  };
+  for (const Step& step : steps) {
+    const std::string action = step.action;
+    if (action == "toggle") pause.TogglePause();
+    if (action == "disable") pause.DisableGame();
+    if (action == "enable") pause.EnableGame();
+    EXPECT_EQ(host().time().time_scale, step.time_scale) << action;
+    EXPECT_EQ(pause.paused, step.paused) << action;
+    EXPECT_EQ(pause.disabled, step.disabled) << action;
+  }
+}
+
 }  // namespace

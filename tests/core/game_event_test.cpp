@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,68 @@ TEST_F(ChannelTest, ListenerThatUnregistersItselfDoesNotDisturbTheRaise) {
   objects_[2]->GetComponent<GameEventListener>()->Response.Remove({nullptr, "Join"});
   x_.Raise("sender", true);
   EXPECT_EQ(journal_, (std::vector<std::string>{"D:true", "C:true", "A:true"}));
+}
+
+// A callback that switches off other listeners during a raise: the raise calls each listener at
+// most once, skips the ones switched off before their turn, and leaves the next raise intact.
+TEST_F(ChannelTest, ListenersRemovedByAnotherDuringARaiseAreNotCalledAndNobodyRunsTwice) {
+  struct Case {
+    const char* label;
+    const char* remover;
+    std::vector<const char*> removed;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"newest removes the oldest", "C", {"A"}, {"C:true", "B:true"}},
+      {"newest removes the middle", "C", {"B"}, {"C:true", "A:true"}},
+      {"newest removes both others", "C", {"A", "B"}, {"C:true"}},
+      {"middle removes one already called", "B", {"C"}, {"C:true", "B:true", "A:true"}},
+      {"oldest removes the others", "A", {"B", "C"}, {"C:true", "B:true", "A:true"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameEvent& channel = Make<GameEvent>(c.label);
+    std::vector<std::string> journal;
+    std::map<std::string, GameEventListener*> by_name;
+    for (const char* name : {"A", "B", "C"}) by_name[name] = &Listen(name, {&channel}, &journal);
+    by_name[c.remover]->Response.Add({nullptr, "Remove"}, [&](bool) {
+      for (const char* name : c.removed) by_name[name]->object().SetActive(false);
+    });
+    for (auto& [name, listener] : by_name) listener->object().SetActive(true);
+    channel.Raise("s", true);
+    EXPECT_EQ(journal, c.expected);
+    // The next raise hears exactly the listeners still registered.
+    by_name[c.remover]->Response.Remove({nullptr, "Remove"});
+    journal.clear();
+    channel.Raise("s", true);
+    std::vector<std::string> expected_next;
+    for (const char* name : {"C", "B", "A"}) {
+      const bool removed = std::find_if(c.removed.begin(), c.removed.end(), [&](const char* r) {
+                             return std::string(r) == name;
+                           }) != c.removed.end();
+      if (!removed) expected_next.push_back(std::string(name) + ":true");
+    }
+    EXPECT_EQ(journal, expected_next);
+    for (auto& [name, listener] : by_name) host().Destroy(listener->object());
+    objects_.clear();
+  }
+}
+
+// A raise from inside a callback runs on its own; the outer raise then goes on where it was.
+TEST_F(ChannelTest, ANestedRaiseThatRemovesAListenerKeepsTheOuterRaiseInPlace) {
+  auto& a = Listen("A", {&x_}, &journal_);
+  auto& b = Listen("B", {&x_}, &journal_);
+  auto& c = Listen("C", {&x_}, &journal_);
+  bool nested = false;
+  c.Response.Add({nullptr, "Again"}, [&](bool) {
+    if (nested) return;
+    nested = true;
+    x_.Raise("C", false);
+  });
+  b.Response.Add({nullptr, "Drop A"}, [&](bool) { a.object().SetActive(false); });
+  EnableAll();
+  x_.Raise("s", true);
+  EXPECT_EQ(journal_, (std::vector<std::string>{"C:true", "C:false", "B:false", "B:true"}));
 }
 
 TEST_F(ChannelTest, LogicModes) {

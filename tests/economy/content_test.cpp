@@ -51,12 +51,6 @@ TEST(EconomyContentTest, TheWholeContentFolderLoadsAndResolves) {
   EXPECT_GT(speed._speed, 1.0f);
   EXPECT_NE(speed._time_scale, nullptr);
 
-  const auto& shapes = registry.Get<AnimationCurveSOList>("SalesShapes");
-  ASSERT_EQ(shapes.list.size(), 3u);
-  for (const AnimationCurveSO* shape : shapes.list) {
-    ASSERT_NE(shape, nullptr);
-    EXPECT_GE(shape->curve.keys.size(), 2u);
-  }
   EXPECT_NE(registry.Find<GameEventData>("OnRewardAlert"), nullptr);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -215,14 +217,13 @@ TEST_F(CurrencyTest, WorldCurrenciesLoadWithDefaultsAndTrackersSubscribeAfterwar
   tracker.Currency = &gems;
   tracker.Currency_tiers = {10};
   User::Data::UserDataWorld world;
-  world.doubles.Set("coins_default", 500);
   world.doubles.Set("gems", 12);
   world.doubles.Set("gems_lifetime", 30);
   world.ints.Set("gems_multiple", 0);
   const WorldCurrencies currencies{&coins, &gems, &edits, nullptr, &tracker};
   LoadWorldCurrencies(world, currencies, 100, 3);
-  EXPECT_EQ(coins.Value(), 500);
-  EXPECT_EQ(coins.Value_lifetime(), 500);
+  EXPECT_EQ(coins.Value(), 100);  // no saved coins and no designer default: the starting gold
+  EXPECT_EQ(coins.Value_lifetime(), 100);
   EXPECT_EQ(gems.Value(), 12);
   EXPECT_EQ(edits.Value(), 3);
   EXPECT_EQ(gems.on_currency_changed.size(), 1u);  // the tracker survived the loads
@@ -233,6 +234,39 @@ TEST_F(CurrencyTest, WorldCurrenciesLoadWithDefaultsAndTrackersSubscribeAfterwar
   EXPECT_EQ(world.doubles.Get("gems_lifetime", 0), 31);
   EXPECT_EQ(world.ints.Get("gems_multiple", 0), 1);
   EXPECT_EQ(gems.on_currency_changed.size(), 0u);
+}
+
+// Without saved coins the designer's "coins_default" wins over the value the table holds under
+// that key, and the starting gold serves only when the designer names none.
+TEST_F(CurrencyTest, MissingCoinsFallBackToTheDesignerDefaultBeforeTheStartingGold) {
+  struct Case {
+    const char* label;
+    std::optional<double> designer_default;
+    std::optional<double> table_value;
+    std::optional<double> saved_coins;
+    double expected;
+  };
+  const Case cases[] = {
+      {"designer default over the table's value", 700, 500, std::nullopt, 700},
+      {"designer default alone", 700, std::nullopt, std::nullopt, 700},
+      {"starting gold when the designer names none", std::nullopt, 500, std::nullopt, 100},
+      {"saved coins win over every default", 700, 500, 42, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    User::Data::UserDataWorld world;
+    std::map<std::string, double> defaults;
+    if (c.designer_default) defaults["coins_default"] = *c.designer_default;
+    world.doubles = User::Data::DoubleTable("doubles", defaults);
+    if (c.table_value) world.doubles.Set("coins_default", *c.table_value);
+    if (c.saved_coins) {
+      world.doubles.Set("coins", *c.saved_coins);
+      world.doubles.Set("coins_lifetime", *c.saved_coins);
+    }
+    LoadWorldCurrencies(world, WorldCurrencies{&coins, nullptr, nullptr, nullptr, nullptr}, 100, 3);
+    EXPECT_EQ(coins.Value(), c.expected);
+    EXPECT_EQ(coins.Value_lifetime(), c.expected);
+  }
 }
 
 }  // namespace

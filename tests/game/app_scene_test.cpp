@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "core/component_listener.hpp"
 #include "game/content.hpp"
+#include "persistence/loader.hpp"
 #include "services/fake_cloud_backend.hpp"
 #include "support/fixtures.hpp"
 
@@ -88,6 +94,83 @@ TEST_F(AppSceneTest, AForcedDownloadTakesTheCloudCopyEvenWhenItIsOlder) {
   scene.backend->_force_download_cloud_save_data->Raise("test", true);
   StepFrames(3);
   EXPECT_EQ(World().doubles.Get("most_recent_prestige_points", 0.0), 7.0);
+}
+
+// Coming back to the foreground while logged in asks for the server-side record; its answer is
+// merged into the server-side set, and gems queued for the world that is not being played reach
+// that world's file at once, while the active world's wait for the next start.
+TEST_F(AppSceneTest, ResumingWhileLoggedInMergesTheServerSideRecordAndGrantsQueuedGems) {
+  Start();
+  ASSERT_TRUE(cloud.IsLoggedIn());
+  int refreshed = 0;
+  auto* refresh_channel = scene.data_manager->_server_side_data_refreshed;
+  ASSERT_NE(refresh_channel, nullptr);
+  host().CreateObject("Refreshed").AddComponent<ComponentListener>().Add(*refresh_channel, [&] {
+    ++refreshed;
+  });
+  cloud.SetRecord(
+      "data_server_side",
+      R"({"data_server_side_Data Download Required":"true","data_server_side_Save Version":"0",)"
+      R"("data_server_side_doubles":"{\"world_1_prestige_gems_to_grant\":4.0,)"
+      R"(\"world_2_prestige_gems_to_grant\":10.0}"})");
+  cloud.ClearJournal();
+  host().NotifyPause(false);
+  StepFrames(3);
+  EXPECT_EQ(cloud.JournalKinds(), std::vector<RequestKind>{RequestKind::kGetUserData});
+  EXPECT_EQ(refreshed, 1);
+  User::Data::UserDataServerSide& server = scene.data_manager->server_side();
+  EXPECT_TRUE(server.data_download_required.Value());
+  EXPECT_EQ(server.doubles.Get("world_2_prestige_gems_to_grant", -1), 0);  // granted
+  EXPECT_EQ(server.doubles.Get("world_1_prestige_gems_to_grant", -1), 4);  // waits
+  EXPECT_EQ(World().doubles.Get("gems", 0), 0);
+
+  User::Data::Loader world_2(data_dir(), "velk", "world_2", clock());
+  const auto saved = world_2.Get<User::Data::UserDataWorld>();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->doubles.Get("gems", 0), 10);
+  EXPECT_EQ(saved->doubles.Get("gems_lifetime", 0), 10);
+}
+
+// One session is counted per load, under the day of the load: restarts of the game on two days
+// give two days, and a second start on a day adds to that day.
+TEST(AppSessionsTest, SessionsAreCountedPerDayAcrossRealRestarts) {
+  testing_support::TempDir folder;
+  engine::LogCapture quiet;
+  // One run of the game from start to quit, at `now`, without a cloud service; returns how
+  // often it announced a first launch.
+  const auto run = [&folder](engine::DateTime now) {
+    engine::AssetRegistry assets;
+    game::LoadContent(assets);
+    engine::HostOptions options;
+    options.clock = std::make_unique<engine::FixedClock>(now);
+    engine::Host host(std::move(options));
+    assets.Get<User::Data::UserDataManager>("UserDataManager")
+        .Configure(folder.path(), host.clock());
+    int first_launch = 0;
+    host.CreateObject("Ears").AddComponent<ComponentListener>().Add(
+        assets.Get<GameEvent>("OnAppLoadedFirst"), [&] { ++first_launch; });
+    game::BuildAppScene(host, assets, nullptr, "device-1");
+    for (int i = 0; i < 7 * 4; ++i) host.Step(0.25f);
+    host.NotifyQuit();
+    return first_launch;
+  };
+  const engine::DateTime evening = engine::MakeUtc(2026, 3, 14, 23, 59, 30);
+  const engine::DateTime next_morning = engine::MakeUtc(2026, 3, 15, 0, 0, 30);
+  EXPECT_EQ(run(evening), 1);
+  EXPECT_EQ(run(next_morning), 0);
+  EXPECT_EQ(run(next_morning + std::chrono::hours(9)), 0);
+
+  engine::FixedClock clock(next_morning);
+  User::Data::Loader persistent(folder.path(), "velk", "data_persistent", clock);
+  const auto saved = persistent.Get<User::Data::UserDataPersistent>();
+  ASSERT_TRUE(saved.has_value());
+  using Day = std::chrono::time_point<std::chrono::system_clock, engine::Ticks>;
+  const auto day = [](engine::DateTime at) {
+    return std::chrono::time_point_cast<engine::Ticks>(std::chrono::floor<std::chrono::days>(at));
+  };
+  const std::map<Day, std::vector<float>> expected{{day(evening), {1.0f}},
+                                                   {day(next_morning), {1.0f, 1.0f}}};
+  EXPECT_EQ(saved->List_sessions.Value(), expected);
 }
 
 }  // namespace

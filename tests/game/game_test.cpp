@@ -75,6 +75,20 @@ TEST_F(GameTest, TheMarketingButtonOpensAndClosesTheCampaigns) {
   const glm::vec2 at = rect->rect.center() * game.scene().canvas->scale_factor;
   ASSERT_TRUE(ui::Tap(game.host(), at));
   EXPECT_TRUE(panel.shown());
+
+  // With a project running, the open campaigns follow the money, also after the balances are
+  // loaded again (which drops the currency's listeners).
+  ASSERT_FALSE(projects.marketing_panel->sections.empty());
+  const ui::Button& buy = *projects.marketing_panel->sections.front()->_purchase_button;
+  auto& coins = game.assets().Get<Currency>("Coins");
+  projects.manager->_current_project->SetValue(std::make_shared<Project::Project>(
+      Project::ProjectSettings{}, TimeManager::GetDateTimeData(), nullptr, nullptr));
+  game.app().asset_loader->Load();
+  coins.Set(0);
+  EXPECT_FALSE(buy.interactable);
+  coins.Set(1e9);
+  EXPECT_TRUE(buy.interactable);
+
   ASSERT_TRUE(ui::Tap(game.host(), at));
   EXPECT_FALSE(panel.shown());
 }

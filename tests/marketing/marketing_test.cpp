@@ -45,6 +45,7 @@ class MarketingTest : public WithAssets, public testing_support::HostTest {
     finished = &assets.Create<GameEventData>("Finished");
     purchased = &assets.Create<GameEventString>("Purchased");
     current = &assets.Create<Project::SharedProject>("Current");
+    on_sale = &assets.Create<Project::SharedProjects>("OnSale");
     assets.Finish();
     coins->Load(1000, 1000);
     TimeManager::_date_time = DateTimeData(9, 2, 3, 9, 0);  // the 2nd week of February, year 3
@@ -100,6 +101,7 @@ class MarketingTest : public WithAssets, public testing_support::HostTest {
   GameEventData* finished = nullptr;
   GameEventString* purchased = nullptr;
   Project::SharedProject* current = nullptr;
+  Project::SharedProjects* on_sale = nullptr;
   std::vector<std::string> notices;
   std::vector<Marketing::MarketingResults> results;
 };
@@ -181,7 +183,7 @@ TEST_F(MarketingTest, APurchaseSectionChargesCountsDownInRealSecondsThenApplies)
   MakeManager();
   user_base->Setup();
   auto& parent = engine::ui::CreateCanvas(host(), "Canvas").object();
-  Marketing::PurchaseSectionWiring wiring{coins, current, current, purchased, finished};
+  Marketing::PurchaseSectionWiring wiring{coins, current, on_sale, purchased, finished};
   auto& section = Marketing::MarketingOptionPurchaseSection::Create(parent, *option, wiring,
                                                                     engine::ui::Placement{});
   EXPECT_EQ(section._duration_text->text, "0:00:01");
@@ -218,6 +220,54 @@ TEST_F(MarketingTest, APurchaseSectionChargesCountsDownInRealSecondsThenApplies)
   section.SetLive(false);
 }
 
+// With the panel open, the Buy button follows the studio: a running project or any project
+// still selling opens the campaigns, whatever the current project is; and it keeps following
+// the money after the balances are loaded again.
+TEST_F(MarketingTest, TheBuyButtonFollowsEveryProjectOnSaleAndSurvivesACurrencyLoad) {
+  auto& parent = engine::ui::CreateCanvas(host(), "Canvas").object();
+  Marketing::PurchaseSectionWiring wiring{coins, current, on_sale, purchased, finished};
+  auto& section = Marketing::MarketingOptionPurchaseSection::Create(parent, *option, wiring,
+                                                                    engine::ui::Placement{});
+  section.SetLive(true);
+  const auto project = [](int days_remaining, bool completed) {
+    auto made = std::make_shared<Project::Project>(
+        Project::ProjectSettings{}, TimeManager::GetDateTimeData(), nullptr, nullptr);
+    made->completed = completed;
+    if (days_remaining >= 0) made->sales = Project::ProjectSalesData{{}, days_remaining, 3};
+    return made;
+  };
+  EXPECT_FALSE(section._purchase_button->interactable);
+  // A project started while the panel is open opens the campaigns at once.
+  current->SetValue(project(-1, false));
+  EXPECT_TRUE(section._purchase_button->interactable);
+
+  // An older project still sells while the newer current one waits for its release.
+  auto older = project(4, true);
+  on_sale->SetValue(Project::SharedProjects::List{project(0, true), older});
+  current->SetValue(project(-1, true));
+  EXPECT_TRUE(section.CanPurchase());
+  EXPECT_TRUE(section._purchase_button->interactable);
+  older->sales->sales_days_remaining = 0;
+  EXPECT_FALSE(section.CanPurchase());
+  older->sales->sales_days_remaining = 4;
+
+  // A load of the balances while the panel is open: the button follows the loaded balance and
+  // every later change of it.
+  coins->Load(50, 50);
+  section.OnCurrencyLoaded();
+  EXPECT_FALSE(section._purchase_button->interactable);
+  coins->Set(1000);
+  EXPECT_TRUE(section._purchase_button->interactable);
+  coins->Set(10);
+  EXPECT_FALSE(section._purchase_button->interactable);
+  section.OnCurrencyLoaded();  // without a load in between: still one registration
+  EXPECT_EQ(coins->on_currency_changed.size(), 1u);
+  section.SetLive(false);
+  coins->Load(1000, 1000);
+  section.OnCurrencyLoaded();  // a closed panel stays deaf
+  EXPECT_EQ(coins->on_currency_changed.size(), 0u);
+}
+
 }  // namespace
 
 namespace {
@@ -234,7 +284,7 @@ TEST_F(MarketingTest, ThePanelShowsTheUserBaseAndKeepsTheLatestNineResults) {
   panel._marketing_options->_value = {option};
   panel._current_user_base = user_base;
   panel._show_hide = &show_hide;
-  panel._section_wiring = {coins, current, current, purchased, finished};
+  panel._section_wiring = {coins, current, on_sale, purchased, finished};
   panel._user_base_text = &engine::ui::CreateText(root, "Users", "Users: #number", {});
   for (int i = 0; i < 2; ++i) {
     panel._user_base_icons.push_back(&engine::ui::CreateImage(root, "Icon", "", {}));

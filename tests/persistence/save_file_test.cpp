@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +63,28 @@ TEST(ScramblerTest, RejectsTextThatIsNotUtf8) {
     EXPECT_THROW(EncryptorDecryptor::EncryptDecrypt(text), SimpleXOREncryption::InvalidTextError);
   }
 }
+
+// The data folder's writes, failing on demand the way a read-only folder does.
+class FailingFileWriter : public User::Data::FileWriter {
+ public:
+  bool fail_writes = false;
+  bool fail_renames = false;
+
+  void Replace(const fs::path& file, std::string_view bytes,
+               std::optional<engine::DateTime> modified,
+               const User::Data::BeforeReplaceHook& before_replace) const override {
+    if (fail_writes)
+      throw std::system_error(EROFS, std::generic_category(), "cannot create " + file.string());
+    FileWriter::Replace(file, bytes, modified, before_replace);
+  }
+  void Rename(const fs::path& from, const fs::path& to, std::error_code& error) const override {
+    if (fail_renames) {
+      error = std::make_error_code(std::errc::read_only_file_system);
+      return;
+    }
+    FileWriter::Rename(from, to, error);
+  }
+};
 
 class SaveFileTest : public ::testing::Test {
  protected:
@@ -165,27 +185,25 @@ TEST_F(SaveFileTest, DamagedMainIsKeptAsideAndTheBackupLoads) {
   }
 }
 
+// A main file that cannot be read, and a backup that cannot be read nor moved aside: the game
+// starts from defaults, and its saves never replace that backup, however old it gets.
 TEST_F(SaveFileTest, DefaultsAfterADamagedMainNeverReplaceTheBackup) {
   ASSERT_TRUE(MakeLoader().Save(Set(1), false));
-  const std::string good_backup = ReadBytes(Backup());
+  const std::string stuck_backup = ReadBytes(Backup()) + "\xFF";  // one stray byte at the end
+  WriteBytes(Backup(), stuck_backup);
   WriteBytes(Main(), "{");
-  fs::permissions(Backup(), fs::perms::none);  // unreadable, and cannot be moved aside either
-  const bool root = ::geteuid() == 0;
-  chmod(dir_.path().c_str(), 0555);
+  FailingFileWriter files;
+  files.fail_renames = true;
   Loader loader = MakeLoader();
-  const auto loaded = loader.Get<UserDataServerSide>();
-  chmod(dir_.path().c_str(), 0755);
-  fs::permissions(Backup(), fs::perms::owner_read | fs::perms::owner_write);
-  if (root) {
-    // Root reads and moves anything: the backup simply loads.
-    EXPECT_EQ(Gems(loaded), 1);
-    GTEST_SKIP() << "running as root: file permissions cannot make the backup unreadable";
-  }
-  EXPECT_FALSE(loaded);
+  loader.loader.writer = &files;
+  EXPECT_FALSE(loader.Get<UserDataServerSide>());
   EXPECT_TRUE(loader.backup_protected());
+  EXPECT_TRUE(log_.Contains("could not be kept aside"));
   clock_.Advance(std::chrono::hours(48));  // the backup would be due
   EXPECT_TRUE(loader.Save(Set(0), false));
-  EXPECT_EQ(ReadBytes(Backup()), good_backup);
+  EXPECT_EQ(Gems(MakeLoader().Get<UserDataServerSide>()), 0);
+  EXPECT_EQ(ReadBytes(Backup()), stuck_backup);
+  EXPECT_TRUE(log_.Contains("this run started from defaults"));
 }
 
 TEST_F(SaveFileTest, DamagedMainAndDamagedBackupAreBothKept) {
@@ -255,22 +273,29 @@ TEST_F(SaveFileTest, WriteErrorsAreWarningsAndKeepThePreviousFile) {
   EXPECT_EQ(Gems(MakeLoader().Get<UserDataServerSide>()), 2);
 }
 
-TEST_F(SaveFileTest, AReadOnlyFolderFailsTheSaveUntilItIsWritableAgain) {
+// A folder that refuses writes (read-only, or a full disk): every save fails with one warning
+// and leaves the files as they were, until the folder takes writes again.
+TEST_F(SaveFileTest, AFolderThatRefusesWritesFailsTheSaveUntilItTakesThemAgain) {
   Loader loader = MakeLoader();
+  FailingFileWriter files;
+  loader.loader.writer = &files;
   ASSERT_TRUE(loader.Save(Set(1), false));
-  const std::string before = ReadBytes(Main());
-  chmod(dir_.path().c_str(), 0555);
-  if (::access(dir_.path().c_str(), W_OK) == 0) {
-    chmod(dir_.path().c_str(), 0755);
-    GTEST_SKIP() << "running as root: a read-only folder still accepts writes";
+  const std::string main_before = ReadBytes(Main());
+  const std::string backup_before = ReadBytes(Backup());
+  files.fail_writes = true;
+  clock_.Advance(std::chrono::hours(48));  // the backup is due as well
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    log_.Clear();
+    EXPECT_FALSE(loader.Save(Set(2), false));
+    EXPECT_EQ(log_.Warnings(), 1);
+    EXPECT_TRUE(log_.Contains("Read-only file system"));
   }
-  log_.Clear();
-  EXPECT_FALSE(loader.Save(Set(2), false));
-  chmod(dir_.path().c_str(), 0755);
-  EXPECT_EQ(log_.Warnings(), 1);
-  EXPECT_EQ(ReadBytes(Main()), before);
+  EXPECT_EQ(ReadBytes(Main()), main_before);
+  EXPECT_EQ(ReadBytes(Backup()), backup_before);
+  files.fail_writes = false;
   EXPECT_TRUE(loader.Save(Set(2), false));
   EXPECT_EQ(Gems(MakeLoader().Get<UserDataServerSide>()), 2);
+  EXPECT_EQ(Gems(loader.loader.LoadDataFromFilePath<UserDataServerSide>(Backup(), true)), 2);
 }
 
 }  // namespace

@@ -100,4 +100,21 @@ TEST_F(ProjectContentTest, TheFirstProjectWithTheDefaultPicksIsAffordableAndSold
   EXPECT_LE(defaults.quality->duration_in_days + sales._days_to_sell_for, 60);
 }
 
+// The shapes a sales period can take are keyed over its days (day 0 to the last one) and sell
+// something on each of them.
+TEST_F(ProjectContentTest, EverySalesShapeThatCanBePickedCoversTheSalesPeriod) {
+  const auto sales = Component<Project::ProjectSalesManager>("Projects/ProjectSalesManager");
+  const auto& shapes = sales._porportion_of_sales_by_day_list;
+  ASSERT_FALSE(shapes.empty());
+  const std::size_t pickable = shapes.size() == 1 ? 1 : shapes.size() - 1;
+  for (std::size_t i = 0; i < pickable; ++i) {
+    ASSERT_NE(shapes[i], nullptr);
+    SCOPED_TRACE(shapes[i]->name());
+    ASSERT_GE(shapes[i]->curve.keys.size(), 2u);
+    EXPECT_GE(shapes[i]->curve.keys.back().time, static_cast<float>(sales._days_to_sell_for - 1));
+    for (int day = 0; day < sales._days_to_sell_for; ++day)
+      EXPECT_GT(shapes[i]->EvaluateClamped(static_cast<float>(day)), 0.0f) << day;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Reviews of a completed project and the daily sales of released ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "core/component_listener.hpp"
 #include "economy/reward_alert.hpp"
 #include "marketing/user_base.hpp"
@@ -110,32 +113,8 @@ class SalesTest : public ProjectTest {
     user_base->_marketing_user_types = {&users};
     user_base->Setup();
     user_base->dictionary[0].second = 1000;  // 100 units a day before the sales factors
-    auto& object = host().CreateObject("Sales");
-    sales = &object.AddComponent<Project::ProjectSalesManager>();
-    sales->_current_project = current;
-    sales->_current_sales_projects = on_sale;
-    sales->_sales_process_started = &Channel("SalesStarted");
-    sales->_sales_data_updated = &Channel("SalesUpdated");
-    sales->_sales_completed = &Channel("SalesCompleted");
-    sales->_sales_completed_for_project = &DataChannel("SalesCompletedForProject");
-    sales->_show_notification = &DataChannel("Notification");
-    sales->_currency = coins;
-    const auto one = [this](const char* name) {
-      return &MakeCurve(assets, name, AnimationCurve::Constant(0, 10, 1));
-    };
-    sales->_quality_multiplier = one("Quality");
-    sales->_multiplier_for_popularity_based_on_combo = one("Combo");
-    sales->_day_of_week_multiplier = one("Weekday");
-    sales->_popularity_multiplier = one("Popularity");
-    sales->_bell_curve = &MakeCurve(assets, "Bell", AnimationCurve::Linear(0, 0, 1, 1));
-    sales->_porportion_of_sales_by_day_list = {one("Shape")};
-    sales->_current_user_base = user_base;
-    sales->_unit_sale_price = 10;
-    sales->_days_to_sell_for = 3;
-    sales->_minimum_currency_threshold = 100;
-    sales->_currency_grant_amount = 250;
-    sales->_random = &random;
-    auto& listen = object.AddComponent<ComponentListener>();
+    sales = &MakeSales();
+    auto& listen = host().CreateObject("Listeners").AddComponent<ComponentListener>();
     listen.Add(DataChannel("SalesCompletedForProject"), [this](const engine::Box& box) {
       raised.push_back("ForProject:" + box.As<Project::Project>()->settings.name);
     });
@@ -146,6 +125,39 @@ class SalesTest : public ProjectTest {
     Record({"SalesStarted", "SalesUpdated", "SalesCompleted"});
   }
   ~SalesTest() override { TimeManager::OnWeekChanged.Clear(); }
+
+  // A sales component on its own object, as the scene sets it up.
+  Project::ProjectSalesManager& MakeSales() {
+    auto& object = host().CreateObject("Sales");
+    auto* sales = &object.AddComponent<Project::ProjectSalesManager>();
+    sales->_current_project = current;
+    sales->_current_sales_projects = on_sale;
+    sales->_sales_process_started = &Channel("SalesStarted");
+    sales->_sales_data_updated = &Channel("SalesUpdated");
+    sales->_sales_completed = &Channel("SalesCompleted");
+    sales->_sales_completed_for_project = &DataChannel("SalesCompletedForProject");
+    sales->_show_notification = &DataChannel("Notification");
+    sales->_currency = coins;
+    const auto one = [this](const char* name) {
+      if (auto* made = assets.Find<AnimationCurveSO>(name)) return made;
+      return &MakeCurve(assets, name, AnimationCurve::Constant(0, 10, 1));
+    };
+    sales->_quality_multiplier = one("Quality");
+    sales->_multiplier_for_popularity_based_on_combo = one("Combo");
+    sales->_day_of_week_multiplier = one("Weekday");
+    sales->_popularity_multiplier = one("Popularity");
+    sales->_bell_curve = assets.Find<AnimationCurveSO>("Bell");
+    if (sales->_bell_curve == nullptr)
+      sales->_bell_curve = &MakeCurve(assets, "Bell", AnimationCurve::Linear(0, 0, 1, 1));
+    sales->_porportion_of_sales_by_day_list = {one("Shape")};
+    sales->_current_user_base = user_base;
+    sales->_unit_sale_price = 10;
+    sales->_days_to_sell_for = 3;
+    sales->_minimum_currency_threshold = 100;
+    sales->_currency_grant_amount = 250;
+    sales->_random = &random;
+    return *sales;
+  }
 
   // Makes a completed current project (average score 5) and releases it.
   std::shared_ptr<Project::Project> Release(const std::string& name) {
@@ -222,6 +234,136 @@ TEST_F(SalesTest, UnitsRoundHalfToEven) {
     EXPECT_FLOAT_EQ(sales->DetermineUnitsSold(project, today), expected) << users;
   }
   EXPECT_EQ(project.sales->current_sales_day, 3);
+}
+
+// Every factor with its own curve, so that each input is pinned by the result. The project
+// sells 100 units a day before the factors (1000 users, a share of 0.1).
+TEST_F(SalesTest, EachDayOfSalesMultipliesTheShapeBellBaseQualityWeekdayAndPopularity) {
+  sales->_sales_curve_to_use =
+      &MakeCurve(assets, "Rising", AnimationCurve::Linear(0, 0.5f, 10, 1.0f));
+  // Bad quality 0, 2 is worth 3: quality 1 is worth 1.5 and counts as 1.
+  sales->_quality_multiplier = &MakeCurve(assets, "Quality2", AnimationCurve::Linear(0, 0, 2, 3));
+  // Monday 1, rising 0.2 a weekday to 2.2 on Sunday.
+  sales->_day_of_week_multiplier =
+      &MakeCurve(assets, "Weekday2", AnimationCurve::Linear(1, 1, 7, 2.2f));
+  // The combo's rating number (Amazing 0 ... Bad 4) weighs the popularity: 1.5 down to 0.5.
+  sales->_multiplier_for_popularity_based_on_combo =
+      &MakeCurve(assets, "Combo2", AnimationCurve::Linear(0, 1.5f, 4, 0.5f));
+  sales->_popularity_multiplier =
+      &MakeCurve(assets, "Popularity2", AnimationCurve::Linear(0, 1, 10, 2));
+  genre_y->popularity_rating = 2;
+
+  struct Case {
+    const char* label;
+    Project::ProjectCategory* category;
+    Project::ProjectCategory* genre;
+    float quality_value;
+    int sales_day;
+    DateTimeData when;
+    float bell_draw;
+    float expected;
+  };
+  const Case cases[] = {
+      // b 0.5, c + c 0.6, d 1.5 clamped to 1, e Wednesday 1.4, a Amazing 1.5, f at 1.5 × 2: 1.3.
+      // ((0.5 × 0.6) × 100) × 1 × 1.4 × 1.3 = 54.6.
+      {"amazing combo, clamped quality, a Wednesday", category_a, genre_x, 1.0f, 0,
+       DateTimeData(10, 1, 1, 9, 0), 0.3f, 55},
+      // b 0.6, c + c 1.6, d 0.75, e Saturday 2.0, a Nothing (2) 1.0, f at 1.0 × 3: 1.3.
+      // ((0.6 × 1.6) × 100) × 0.75 × 2.0 × 1.3 = 187.2.
+      {"no combo, half quality, a Saturday on day 2", category_b, genre_y, 0.5f, 2,
+       DateTimeData(13, 1, 1, 9, 0), 0.8f, 187},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    quality->quality_value = c.quality_value;
+    Project::Project project({"Pinned", type, c.category, c.genre, quality},
+                             TimeManager::GetDateTimeData(), nullptr, nullptr);
+    project.reviews = Project::ProjectReviews{{}, 5};
+    project.sales = Project::ProjectSalesData{{}, 5, c.sales_day};
+    random.ScriptFloats({c.bell_draw});
+    EXPECT_FLOAT_EQ(sales->DetermineUnitsSold(project, c.when), c.expected);
+    EXPECT_EQ(project.sales->current_sales_day, c.sales_day + 1);
+  }
+}
+
+// The shape of a sales period is picked once, by the rule of every random pick from a list of
+// curves: the last of two or more is never picked.
+TEST_F(SalesTest, TheSalesShapeIsPickedOnceAndNeverTheLastOfSeveral) {
+  std::vector<AnimationCurveSO*> shapes;
+  for (const char* name : {"Early", "Late", "Never"})
+    shapes.push_back(&MakeCurve(assets, name, AnimationCurve::Constant(0, 30, 1)));
+  struct Case {
+    std::size_t count;
+    std::set<std::string> pickable;
+  };
+  const Case cases[] = {{1, {"Early"}}, {2, {"Early"}}, {3, {"Early", "Late"}}};
+  auto handle = Release("Shaped");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    sales->_porportion_of_sales_by_day_list.assign(shapes.begin(),
+                                                   shapes.begin() + static_cast<long>(c.count));
+    std::set<std::string> picked;
+    for (int i = 0; i < 100; ++i) {
+      sales->_sales_curve_to_use = nullptr;
+      sales->DetermineUnitsSold(*handle, TimeManager::GetDateTimeData());
+      ASSERT_NE(sales->_sales_curve_to_use, nullptr);
+      picked.insert(sales->_sales_curve_to_use->name());
+    }
+    EXPECT_EQ(picked, c.pickable);
+  }
+  // Once picked, the shape serves every later day.
+  AnimationCurveSO* kept = sales->_sales_curve_to_use;
+  for (int i = 0; i < 20; ++i) sales->DetermineUnitsSold(*handle, TimeManager::GetDateTimeData());
+  EXPECT_EQ(sales->_sales_curve_to_use, kept);
+}
+
+// A game that quit with nothing on sale comes back without anything to sell, and its next
+// release starts the daily sales and the weekly rescue as a first release does.
+TEST_F(SalesTest, AfterAQuitWithNothingOnSaleTheNextReleaseStartsTheSales) {
+  struct Case {
+    const char* label;
+    std::vector<Project::ProjectSaveData> saved;
+    std::vector<std::string> heard_at_load;
+  };
+  const std::vector<Case> cases = {
+      {"an empty list", {}, {}},
+      {"records without settings", {Project::ProjectSaveData{}}, {"SalesStarted:true"}},
+  };
+  Project::ProjectManager& manager = MakeManager(false);
+  host().CreateObject("Resume").AddComponent<ComponentListener>().Add(
+      Channel("ResumeSales"), [this] { sales->ContinueSalesProcess(); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The quit: nothing on sale is saved.
+    on_sale->SetValue(Project::SharedProjects::List{});
+    manager.Save();
+    ASSERT_TRUE(world->data.projects.Value().at("current_sales_projects").empty());
+    if (!c.saved.empty()) world->data.projects.Set("current_sales_projects", c.saved);
+    // The next start: a fresh sales component, then the load of the saved world.
+    host().Destroy(sales->object());
+    TimeManager::OnWeekChanged.Clear();
+    sales = &MakeSales();
+    on_sale->SetValue(std::nullopt);
+    raised.clear();
+    coins->Load(1000, 1000);
+    manager.Load();
+    ASSERT_TRUE(on_sale->Value().has_value());
+    EXPECT_TRUE(on_sale->Value()->empty());
+    EXPECT_EQ(raised, c.heard_at_load);
+    EXPECT_FALSE(sales->checking_weeks());
+
+    auto released = Release("After");
+    EXPECT_TRUE(sales->processing_days());
+    EXPECT_TRUE(sales->checking_weeks());
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), "SalesStarted:true"),
+              static_cast<long>(c.heard_at_load.size()) + 1);
+    for (int day = 0; day < sales->_days_to_sell_for; ++day) Day();
+    EXPECT_EQ(released->sales->sales_data.size(), 3u);
+    EXPECT_EQ(coins->Value(), 1000 + 3 * 100 * 10);
+    EXPECT_FALSE(sales->processing_days());
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), "SalesCompleted:true"), 1);
+    EXPECT_TRUE(on_sale->Value()->empty());
+  }
 }
 
 TEST_F(SalesTest, TheMoneyRescuePaysOnlyAnIdleStudioWithNothingFreshOnSale) {
