@@ -47,7 +47,7 @@ class JSONLoader {
     if (!text || text->empty()) return std::nullopt;
     try {
       T data{};
-      from_json(JsonIn::parse(*text), data);
+      FromJsonValue(JsonIn::parse(*text), data);
       return data;
     } catch (const JsonIn::exception& e) {
       engine::Log("Error Deserializing File " + dataFilePath.string() + " : " + e.what());
@@ -59,18 +59,17 @@ class JSONLoader {
   template <class T>
   T LoadData(const std::filesystem::path& dataFilePath) const {
     T data{};
-    from_json(JsonIn::parse(Load(dataFilePath, true).value_or("")), data);
+    FromJsonValue(JsonIn::parse(Load(dataFilePath, true).value_or("")), data);
     return data;
   }
 
   template <class T>
   std::optional<T> LoadDataFromString(std::string_view data, bool encrypted) const;
 
+  // The data set's saved text, written straight from its member tables.
   template <class T>
   static std::string ToJson(const T& data) {
-    Json j;
-    to_json(j, data);
-    return DumpCompact(j);
+    return ToJsonText(data);
   }
 
   // Writes the text, scrambled when `encrypt`, replacing the file atomically. Throws on failure.
@@ -155,7 +154,7 @@ std::optional<T> JSONLoader::LoadDataFromString(std::string_view data, bool encr
                                  ? SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(data)
                                  : std::string(data);
     T loaded{};
-    from_json(JsonIn::parse(text), loaded);
+    FromJsonValue(JsonIn::parse(text), loaded);
     return loaded;
   } catch (const std::exception&) {
     engine::Log("[JSONLoader] Unable to convert this string to Data");

@@ -14,9 +14,15 @@ const engine::Clock& FallbackClock() {
 }
 
 std::string CloudTableText(const CloudSaveTable& table) {
-  Json j = Json::object();
-  for (const auto& [entry, value] : table) j.emplace(entry, value);
-  return DumpCompact(j);
+  std::string text;
+  JsonWriter w(text);
+  w.BeginObject();
+  for (const auto& [entry, value] : table) {
+    w.Key(entry);
+    w.String(value);
+  }
+  w.EndObject();
+  return text;
 }
 
 }  // namespace

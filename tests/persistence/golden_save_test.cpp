@@ -54,7 +54,9 @@ engine::DateTime At(int year, unsigned month, unsigned day, int hour, int minute
 const std::string kQuoted = "say \"hi\" \\ back/slash";
 const std::string kControl = std::string("tab\tnew\nline\x01\x1f end");
 const std::string kWide = "Caf\u00e9 \u2211 \u65e5\u672c \U0001F600";
-const std::string kBroken = "bad\xff" "byte";
+const std::string kBroken =
+    "bad\xff"
+    "byte";
 
 template <class K, class V>
 void Fill(DataDictionary<K, V>& table, std::string name, bool cloud,
@@ -97,8 +99,7 @@ UserDataPersistent GoldenPersistent() {
         {"seventeen_digits", 12345678901234567.0}});
   Fill(set.achievement_goal_progress, "achievement_goal_progress", false, {{"goal", 0.3333}});
   Fill(set.dates, "dates", true,
-       {{"last_played", At(2026, 3, 13, 23, 59, 59, 9999999)},
-        {"first_played", User::MinDate()}});
+       {{"last_played", At(2026, 3, 13, 23, 59, 59, 9999999)}, {"first_played", User::MinDate()}});
   Fill(set.floats, "floats", true,
        {{"time_played", 0.1f},
         {"whole", 2.0f},
@@ -155,17 +156,18 @@ UserDataWorld GoldenWorld() {
   Fill(set.tower_additional_attributes, "tower_additional_attributes", true, {});
 
   set.Saved_game_objects.save_to_cloud = true;
-  set.Saved_game_objects.SetValue(
-      {{"desks", {SavedSceneObject("desk_1", {1.5f, 0.0f, -2.25f}),
-                  SavedSceneObject(kQuoted, {0.1f, 100.0f, 1e-3f})}},
-       {"plants", {}}});
+  set.Saved_game_objects.SetValue({{"desks",
+                                    {SavedSceneObject("desk_1", {1.5f, 0.0f, -2.25f}),
+                                     SavedSceneObject(kQuoted, {0.1f, 100.0f, 1e-3f})}},
+                                   {"plants", {}}});
   set.Idle_income_rates.save_to_cloud = true;
   set.Idle_income_rates.SetValue({1.0, 1.25, 0.1, 1e-9});
 
   set.npcs = DataDictionary<std::string, NPC::NPCSaveData>("npcs");
   set.npcs.save_to_cloud = true;
-  set.npcs.Set("npc_0", {"Ada " + kWide, "junior", {1.5f, 0, -2}, 0.1f, 2, 3.75f, 4, 1500.5f, 1,
-                         0.8f, 2, "model_a"});
+  set.npcs.Set(
+      "npc_0",
+      {"Ada " + kWide, "junior", {1.5f, 0, -2}, 0.1f, 2, 3.75f, 4, 1500.5f, 1, 0.8f, 2, "model_a"});
   set.npcs.Set("npc_1", {kQuoted, "senior", {}, 0, 0, 0, 0, 0, 0, 0, 0, ""});
 
   set.world_positions.save_to_cloud = true;  // file only all the same
@@ -195,15 +197,13 @@ UserDataWorld GoldenWorld() {
   partial.completed = true;
   set.projects = DataDictionary<std::string, std::vector<Project::ProjectSaveData>>("projects");
   set.projects.save_to_cloud = true;
-  set.projects.SetValue({{"current_project", {current}},
-                         {"current_sales_project", {partial, bare}},
-                         {"none", {}}});
+  set.projects.SetValue(
+      {{"current_project", {current}}, {"current_sales_project", {partial, bare}}, {"none", {}}});
 
   set.projects_past.save_to_cloud = true;  // file only all the same
-  set.projects_past.SetValue(
-      {{"Old " + kQuoted, "type_a", "category_b", "genre_c", "high", 3.7f, 12345.6f,
-        Date(1, 1, 1, 9, 0), Date(5, 2, 1, 17, 30)},
-       {}});
+  set.projects_past.SetValue({{"Old " + kQuoted, "type_a", "category_b", "genre_c", "high", 3.7f,
+                               12345.6f, Date(1, 1, 1, 9, 0), Date(5, 2, 1, 17, 30)},
+                              {}});
 
   set.marketing_purchases =
       DataDictionary<std::string, std::vector<Marketing::MarketingPurchase>>("marketing");
