@@ -63,20 +63,47 @@ void JsonWriter::Number(double value) {
   out_.append(text.data(), static_cast<std::size_t>(end - text.data()));
 }
 
+void JsonWriter::Date(engine::DateTime time) {
+  Separate();
+  out_ += '"';
+  engine::AppendIso8601(out_, time);
+  out_ += '"';
+}
+
+void JsonWriter::DateKey(engine::DateTime time) {
+  Date(time);
+  out_ += ':';
+}
+
 void JsonWriter::Quoted(std::string_view text) {
-  bool ascii = true;
-  for (const char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
-  if (!ascii) {
-    // Multi-byte characters need checking, and bytes that are not UTF-8 replacing: nlohmann's
-    // string dump does both the way saves always have.
-    out_ += JsonIn(std::string(text)).dump(-1, ' ', false, JsonIn::error_handler_t::replace);
+  // Characters written as they are: printable ASCII but the quote and the backslash.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  std::size_t i = 0;
+  while (i < text.size() && kPlain[byte(i)]) ++i;
+  out_ += '"';
+  if (i == text.size()) {  // most text: nothing to escape
+    out_.append(text);
+    out_ += '"';
     return;
   }
-  out_ += '"';
+  for (std::size_t k = i; k < text.size(); ++k) {
+    if (byte(k) >= 0x80) {
+      // Multi-byte characters need checking, and bytes that are not UTF-8 replacing: nlohmann's
+      // string dump does both the way saves always have.
+      out_.pop_back();
+      out_ += JsonIn(std::string(text)).dump(-1, ' ', false, JsonIn::error_handler_t::replace);
+      return;
+    }
+  }
   std::size_t plain = 0;  // the start of the run of characters that need no escape
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = byte(i);
+    if (kPlain[c]) continue;
     out_.append(text.data() + plain, i - plain);
     plain = i + 1;
     if (const char letter = ShortEscape(c)) {

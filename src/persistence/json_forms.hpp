@@ -105,7 +105,8 @@ class JsonWriter {
     Separate();
     Quoted(text);
   }
-  void Date(engine::DateTime time) { String(engine::FormatIso8601(time)); }
+  void Date(engine::DateTime time);
+  void DateKey(engine::DateTime time);
   void Key(std::string_view name) {
     Separate();
     Quoted(name);
@@ -274,6 +275,8 @@ void WriteJson(JsonWriter& w, const T& value) {
     for (const auto& [key, item] : value) {
       if constexpr (std::is_same_v<typename T::key_type, std::string>) {
         w.Key(key);
+      } else if constexpr (std::is_same_v<typename T::key_type, engine::DateTime>) {
+        w.DateKey(key);
       } else {
         w.Key(KeyText(key));
       }
