@@ -131,6 +131,8 @@ class Loader {
   bool backup_protected() const { return protect_backup_; }
   // Whether the last Get found a save file but could read none.
   bool last_read_failed() const { return last_read_failed_; }
+  // Whether the last Get read the main file (not the backup, and not nothing).
+  bool last_read_main() const { return last_read_main_; }
 
  private:
   template <class T>
@@ -145,6 +147,7 @@ class Loader {
   const engine::Clock* clock_;
   bool protect_backup_ = false;
   bool last_read_failed_ = false;
+  bool last_read_main_ = false;
 };
 
 template <class T>
@@ -180,9 +183,13 @@ std::optional<T> Loader::Get() {
   const std::filesystem::path backup = GetFilePath(true);
   bool main_damaged = false;
   last_read_failed_ = false;
+  last_read_main_ = false;
   if (std::filesystem::exists(main)) {
     engine::Logf("[Loader] File Exists at {0}", main.string());
-    if (std::optional<T> data = Read<T>(main)) return data;
+    if (std::optional<T> data = Read<T>(main)) {
+      last_read_main_ = true;
+      return data;
+    }
     main_damaged = true;
     KeepDamaged(main);
   }
