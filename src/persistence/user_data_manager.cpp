@@ -172,8 +172,8 @@ bool UserDataManager::SetupWorld(UserDataWorldContainer& container, Loader& load
   }
   container.data.LoadDefaults(template_set);
   // A set that did not come from the main file (a first start, a damaged file) creates or
-  // restores it.
-  bool write = !loader.last_read_main();
+  // restores it; a backup a day old is refreshed, as a save of the set would.
+  bool write = !loader.last_read_main() || loader.CheckIfShouldSaveBackup(loader.GetFilePath(true));
   if (use_cloud) {
     if (auto table = CloudTable(cloud_save_data, container.data.key)) {
       container.data.LoadCloudSaveData(&*table, force);

@@ -10,7 +10,8 @@
 //   3. the server-side set, merged with its cloud record; the gems it queues are added to their
 //      world sets and to the persistent set;
 //   4. the world sets whose file no longer holds what was loaded (no readable main file, a cloud
-//      record, granted gems) are written, and the persistent set when boost gems were granted;
+//      record, granted gems) or whose backup is a day old are written, and the persistent set
+//      when boost gems were granted;
 //   5. the active world takes its set and its file as loaded above.
 // Nothing else is written at start; the first save writes the rest.
 

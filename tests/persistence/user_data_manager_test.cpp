@@ -173,6 +173,12 @@ TEST_F(UserDataManagerTest, AStartReadsEachFileOnceAndWritesOnlyWhatLoadingChang
        nullptr,
        {1, 1, 1, 1},
        {0, 0, 1, 0}},
+      {"a day later",
+       [](UserDataManager&) {},
+       [&] { clock().Advance(std::chrono::hours(25)); },
+       nullptr,
+       {1, 1, 1, 1},
+       {0, 0, 1, 1}},  // their backups are due
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
