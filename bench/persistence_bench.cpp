@@ -6,7 +6,8 @@
 // - SaveText / TreeAndDump: the text alone against the same;
 // - LoadLargeSets / PlainParse: a whole load (reading, unscrambling, parsing, filling the sets)
 //   against parsing the documents' text.
-// PlainDump dumps trees built beforehand, for scale.
+// PlainDump dumps trees built beforehand, for scale. A save syncs two files and their folder; on a
+// busy disk those syncs can dominate its wall time, while its CPU time shows the rest.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
