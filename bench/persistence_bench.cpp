@@ -1,13 +1,24 @@
 // Save and load of a large world data set (200 staff, 500 past projects) with a persistent set of
-// 5,000 session days, through the save files, beside a plain nlohmann dump and parse of the same
-// documents. The ratios of interest: SaveLargeSets / PlainDump and LoadLargeSets / PlainParse.
+// 5,000 session days, through the save files, beside nlohmann doing the same work on the same
+// documents. The ratios of interest:
+// - SaveLargeSets / TreeAndDump: a whole save (text, scrambling, writing and syncing the files)
+//   against building the documents as nlohmann trees and dumping them;
+// - SaveText / TreeAndDump: the text alone against the same;
+// - LoadLargeSets / PlainParse: a whole load (reading, unscrambling, parsing, filling the sets)
+//   against parsing the documents' text.
+// PlainDump dumps trees built beforehand, for scale. A save syncs two files and their folder; on a
+// busy disk those syncs can dominate its wall time, while its CPU time shows the rest.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/clock.hpp"
 #include "engine/log.hpp"
@@ -107,6 +118,95 @@ void BM_LoadLargeSets(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadLargeSets)->Unit(benchmark::kMillisecond);
+
+void BM_SaveText(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(JSONLoader::ToJson(Sets().world));
+    benchmark::DoNotOptimize(JSONLoader::ToJson(Sets().persistent));
+  }
+}
+BENCHMARK(BM_SaveText)->Unit(benchmark::kMillisecond);
+
+// A value as an nlohmann tree, built from the same member tables the saves use.
+template <class T>
+nlohmann::ordered_json Tree(const T& value);
+
+template <class T>
+class TreeMembers {
+ public:
+  TreeMembers(nlohmann::ordered_json& j, const T& object) : j_(j), object_(object) {}
+  template <class M, class C>
+  void Field(std::string_view name, M C::*member) {
+    j_.emplace(std::string(name), Tree(object_.*member));
+  }
+  template <class G>
+  void Property(std::string_view name, G getter) {
+    j_.emplace(std::string(name), Tree(std::invoke(getter, object_)));
+  }
+  template <class W, class R>
+  void Member(std::string_view, W, R) {}  // containers are built whole, below
+
+ private:
+  nlohmann::ordered_json& j_;
+  const T& object_;
+};
+
+template <class T>
+nlohmann::ordered_json Tree(const T& value) {
+  using Json = nlohmann::ordered_json;
+  using namespace User::json_detail;
+  if constexpr (std::is_enum_v<T>) {
+    return static_cast<std::int64_t>(value);
+  } else if constexpr (std::is_same_v<T, float>) {
+    return User::ShortestDouble(value);
+  } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+    return value;
+  } else if constexpr (std::is_same_v<T, engine::DateTime>) {
+    return engine::FormatIso8601(value);
+  } else if constexpr (IsVector<T>::value) {
+    Json array = Json::array();
+    for (const auto& item : value) array.push_back(Tree(item));
+    return array;
+  } else if constexpr (IsMap<T>::value) {
+    // The keys are unique already: append them without the ordered object's linear search.
+    Json object = Json::object();
+    auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+    members.reserve(value.size());
+    for (const auto& [key, item] : value) members.emplace_back(User::KeyText(key), Tree(item));
+    return object;
+  } else if constexpr (IsOptional<T>::value) {
+    return value ? Tree(*value) : Json(nullptr);
+  } else if constexpr (requires {
+                         value.Value();
+                         value.name();
+                       }) {
+    Json container = Json::object();
+    container.emplace("save_to_cloud", value.save_to_cloud);
+    bool missing = false;
+    if constexpr (requires { T::IsNull(value); }) missing = T::IsNull(value);
+    container.emplace("Value", missing ? Json(nullptr) : Tree(value.Value()));
+    container.emplace("name", value.name());
+    return container;
+  } else {
+    Json object = Json::object();
+    TreeMembers<T> members(object, value);
+    User::DescribeSavedForm<T>(members);
+    return object;
+  }
+}
+
+// The baseline of a save: the same documents built as nlohmann trees and dumped.
+void BM_TreeAndDump(benchmark::State& state) {
+  if (User::DumpCompact(Tree(Sets().world)) != JSONLoader::ToJson(Sets().world) ||
+      User::DumpCompact(Tree(Sets().persistent)) != JSONLoader::ToJson(Sets().persistent)) {
+    state.SkipWithError("the trees are not the saved documents");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(User::DumpCompact(Tree(Sets().world)));
+    benchmark::DoNotOptimize(User::DumpCompact(Tree(Sets().persistent)));
+  }
+}
+BENCHMARK(BM_TreeAndDump)->Unit(benchmark::kMillisecond);
 
 // The same two documents as plain nlohmann values: dump to text, and parse the text back.
 struct PlainDocuments {

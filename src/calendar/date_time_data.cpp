@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "core/string_extensions.hpp"
-#include "persistence/json_forms.hpp"
 
 Season DetermineSeason(std::int32_t month) {
   if (month < 1 || month > 12) {
@@ -141,37 +140,4 @@ std::int32_t DateTimeData::current_week_in_month() const {
 std::int32_t DateTimeData::current_week_in_year() const {
   const std::int32_t week = _total_number_weeks % 48;
   return week == 0 ? 48 : week;
-}
-
-void to_json(nlohmann::ordered_json& j, const DateTimeData& d) {
-  j = nlohmann::ordered_json{{"_day", d._day},
-                             {"_date", d._date},
-                             {"_year", d._year},
-                             {"_hour", d._hour},
-                             {"_minutes", d._minutes},
-                             {"_season", d._season},
-                             {"_month", d._month},
-                             {"_total_number_days", d._total_number_days},
-                             {"_total_number_weeks", d._total_number_weeks},
-                             {"day", static_cast<std::int32_t>(d.day())},
-                             {"date", d.date()},
-                             {"year", d.year()},
-                             {"season", static_cast<std::int32_t>(d.season())},
-                             {"month", static_cast<std::int32_t>(d.month())},
-                             {"total_number_days", d.total_number_days()},
-                             {"total_number_weeks", d.total_number_weeks()},
-                             {"current_week_in_month", d.current_week_in_month()},
-                             {"current_week_in_year", d.current_week_in_year()}};
-}
-
-void from_json(const nlohmann::json& j, DateTimeData& d) {
-  User::ReadMember(j, "_day", d._day);
-  User::ReadMember(j, "_date", d._date);
-  User::ReadMember(j, "_year", d._year);
-  User::ReadMember(j, "_hour", d._hour);
-  User::ReadMember(j, "_minutes", d._minutes);
-  User::ReadMember(j, "_season", d._season);
-  User::ReadMember(j, "_month", d._month);
-  User::ReadMember(j, "_total_number_days", d._total_number_days);
-  User::ReadMember(j, "_total_number_weeks", d._total_number_weeks);
 }

@@ -4,7 +4,6 @@
 // running day and week counts. Saved in the world data set's `time` table.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 
 enum class Days : std::int32_t { NULL_ = 0, Mon = 1, Tue, Wed, Thu, Fri, Sat, Sun };
@@ -80,10 +79,29 @@ class DateTimeData {
   std::string DateToString() const;  // "Mon 1 04"
   std::string ToString() const;
 
+  // The nine fields under their own names, then the read-only properties; only the fields are
+  // read back.
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_day", &DateTimeData::_day);
+    t.Field("_date", &DateTimeData::_date);
+    t.Field("_year", &DateTimeData::_year);
+    t.Field("_hour", &DateTimeData::_hour);
+    t.Field("_minutes", &DateTimeData::_minutes);
+    t.Field("_season", &DateTimeData::_season);
+    t.Field("_month", &DateTimeData::_month);
+    t.Field("_total_number_days", &DateTimeData::_total_number_days);
+    t.Field("_total_number_weeks", &DateTimeData::_total_number_weeks);
+    t.Property("day", &DateTimeData::day);
+    t.Property("date", &DateTimeData::date);
+    t.Property("year", &DateTimeData::year);
+    t.Property("season", &DateTimeData::season);
+    t.Property("month", &DateTimeData::month);
+    t.Property("total_number_days", &DateTimeData::total_number_days);
+    t.Property("total_number_weeks", &DateTimeData::total_number_weeks);
+    t.Property("current_week_in_month", &DateTimeData::current_week_in_month);
+    t.Property("current_week_in_year", &DateTimeData::current_week_in_year);
+  }
+
   friend bool operator==(const DateTimeData&, const DateTimeData&) = default;
 };
-
-// The nine fields under their own names, then the read-only properties; only the fields are
-// read back.
-void to_json(nlohmann::ordered_json& j, const DateTimeData& d);
-void from_json(const nlohmann::json& j, DateTimeData& d);

@@ -140,6 +140,11 @@ class FieldTable {
 
   template <class M, class C>
   FieldTable& Field(std::string_view name, M C::*member);
+  // A value derived from the fields, which saves write out; content cannot set it.
+  template <class G>
+  FieldTable& Property(std::string_view, G) {
+    return *this;
+  }
 
   // T's table, built from T::Describe on first use.
   static const FieldTable& Of() {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <locale>
 
@@ -302,14 +303,38 @@ TimeSpan TimeSpanFromSeconds(double seconds) {
 }
 
 std::string FormatIso8601(DateTime time) {
+  std::string text;
+  AppendIso8601(text, time);
+  return text;
+}
+
+void AppendIso8601(std::string& out, DateTime time) {
   using namespace std::chrono;
   const auto day = floor<days>(time);
   const year_month_day date{day};
   const hh_mm_ss clock{time - day};
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}Z", static_cast<int>(date.year()),
-                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                     clock.hours().count(), clock.minutes().count(), clock.seconds().count(),
-                     clock.subseconds().count());
+  const int year = static_cast<int>(date.year());
+  if (year < 0 || year > 9999) {
+    fmt::format_to(std::back_inserter(out), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}Z", year,
+                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                   clock.hours().count(), clock.minutes().count(), clock.seconds().count(),
+                   clock.subseconds().count());
+    return;
+  }
+  // Fixed widths: each field's digits written from the right.
+  char text[] = "0000-00-00T00:00:00.0000000Z";
+  const auto put = [&text](std::size_t end, int digits, long long value) {
+    for (int i = 0; i < digits; ++i, value /= 10)
+      text[end - i] = static_cast<char>('0' + value % 10);
+  };
+  put(3, 4, year);
+  put(6, 2, static_cast<unsigned>(date.month()));
+  put(9, 2, static_cast<unsigned>(date.day()));
+  put(12, 2, clock.hours().count());
+  put(15, 2, clock.minutes().count());
+  put(18, 2, clock.seconds().count());
+  put(26, 7, clock.subseconds().count());
+  out.append(text, sizeof text - 1);
 }
 
 std::optional<DateTime> ParseIso8601(std::string_view text) {

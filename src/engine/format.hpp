@@ -83,6 +83,8 @@ TimeSpan TimeSpanFromSeconds(double seconds);
 
 // Round-trip UTC text: "2026-12-23T06:11:31.1234567Z".
 std::string FormatIso8601(DateTime time);
+// The same text, appended to `out` (saves write thousands of dates).
+void AppendIso8601(std::string& out, DateTime time);
 // Reads the round-trip text back. Accepts 0-7 fraction digits, 'Z', an offset such as "+02:00"
 // (converted to UTC) or no zone at all (taken as UTC). Anything else gives nullopt.
 std::optional<DateTime> ParseIso8601(std::string_view text);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "calendar/date_time_data.hpp"
@@ -14,10 +13,15 @@ struct MarketingPurchase {
   float power = 0;
   float power_remaining = 0;
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("marketing_option_key", &MarketingPurchase::marketing_option_key);
+    t.Field("day_purchased", &MarketingPurchase::day_purchased);
+    t.Field("power", &MarketingPurchase::power);
+    t.Field("power_remaining", &MarketingPurchase::power_remaining);
+  }
+
   friend bool operator==(const MarketingPurchase&, const MarketingPurchase&) = default;
 };
-
-void to_json(nlohmann::ordered_json& j, const MarketingPurchase& r);
-void from_json(const nlohmann::json& j, MarketingPurchase& r);
 
 }  // namespace Marketing

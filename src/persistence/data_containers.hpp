@@ -4,8 +4,9 @@
 // (DataDictionary). Each has a name, a save-to-cloud flag and designer defaults; the name and the
 // defaults are never saved, a loaded container takes them from its template copy.
 //
-// Written form: {"save_to_cloud": bool, "Value": value, "name": text}. Reading takes "Value" and
-// "save_to_cloud" and ignores "name", in any member order.
+// Saved form (DescribeSaved): {"save_to_cloud": bool, "Value": value, "name": text}. Reading takes
+// "Value" and "save_to_cloud" and ignores "name", in any member order. Describe is the designer's
+// form, read from content.
 
 #include <fmt/format.h>
 
@@ -48,11 +49,15 @@ struct Vector3Simple {
   explicit Vector3Simple(const glm::vec3& v) : x(v.x), y(v.y), z(v.z) {}
   glm::vec3 ToVector3() const { return {x, y, z}; }
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("x", &Vector3Simple::x);
+    t.Field("y", &Vector3Simple::y);
+    t.Field("z", &Vector3Simple::z);
+  }
+
   friend bool operator==(const Vector3Simple&, const Vector3Simple&) = default;
 };
-
-void to_json(nlohmann::ordered_json& j, const Vector3Simple& v);
-void from_json(const nlohmann::json& j, Vector3Simple& v);
 
 }  // namespace Utilities
 
@@ -71,7 +76,7 @@ std::string Shown(const T& value) {
   } else if constexpr (std::is_same_v<T, engine::DateTime>) {
     return engine::FormatIso8601(value);
   } else {
-    return DumpCompact(ToJsonValue(value));
+    return ToJsonText(value);
   }
 }
 template <class X>
@@ -127,28 +132,28 @@ class DataSimple {
     save_to_cloud = from.save_to_cloud;
   }
 
+  // The designer's form.
   template <class Table>
   static void Describe(Table& t) {
     t.Field("_name", &DataSimple::_name);
     t.Field("save_to_cloud", &DataSimple::save_to_cloud);
   }
-
-  friend void to_json(Json& j, const DataSimple& data) {
-    j = Json::object();
-    j.emplace("save_to_cloud", data.save_to_cloud);
-    j.emplace("Value", ToJsonValue(data._value));
-    j.emplace("name", data._name);
+  // The saved form.
+  template <class Table>
+  static void DescribeSaved(Table& t) {
+    t.Field("save_to_cloud", &DataSimple::save_to_cloud);
+    t.Member("Value", &DataSimple::WriteValue, &DataSimple::ReadValue);
+    t.Property("name", &DataSimple::name);
   }
-  friend void from_json(const JsonIn& j, DataSimple& data) {
-    if (j.is_null()) return;  // a container written as null keeps its value
-    ReadMember(j, "save_to_cloud", data.save_to_cloud);
-    const auto value = j.find("Value");
-    if (value == j.end()) return;
-    data._value_missing = containers_detail::kIsList<T> && value->is_null();
-    FromJsonValue(*value, data._value);
-  }
+  void ReadSavedNull() {}  // a container written as null keeps its value
 
  private:
+  void WriteValue(JsonWriter& w) const { WriteJson(w, _value); }
+  void ReadValue(const JsonIn& j) {
+    _value_missing = containers_detail::kIsList<T> && j.is_null();
+    FromJsonValue(j, _value);
+  }
+
   std::string _name;
   T _value = ZeroValue<T>();
   T _default_value = ZeroValue<T>();
@@ -223,28 +228,21 @@ class DataDictionary {
   // Whether the table is missing (a file that wrote it as null).
   static bool IsNull(const DataDictionary& data) { return data._value_missing; }
 
+  // The designer's form.
   template <class FieldTable>
   static void Describe(FieldTable& t) {
     t.Field("_name", &DataDictionary::_name);
     t.Field("_default_keys_list", &DataDictionary::_default_keys_list);
     t.Field("save_to_cloud", &DataDictionary::save_to_cloud);
   }
-
-  friend void to_json(Json& j, const DataDictionary& data) {
-    j = Json::object();
-    j.emplace("save_to_cloud", data.save_to_cloud);
-    j.emplace("Value", data._value_missing ? Json(nullptr) : ToJsonValue(data._value));
-    j.emplace("name", data._name);
+  // The saved form; a missing table is written as null.
+  template <class FieldTable>
+  static void DescribeSaved(FieldTable& t) {
+    t.Field("save_to_cloud", &DataDictionary::save_to_cloud);
+    t.Member("Value", &DataDictionary::WriteValue, &DataDictionary::ReadValue);
+    t.Property("name", &DataDictionary::name);
   }
-  friend void from_json(const JsonIn& j, DataDictionary& data) {
-    if (j.is_null()) return data.MarkMissing();
-    ReadMember(j, "save_to_cloud", data.save_to_cloud);
-    const auto value = j.find("Value");
-    if (value == j.end()) return;
-    if (value->is_null()) return data.MarkMissing();
-    FromJsonValue(*value, data._value);  // fills the existing table
-    data._value_missing = false;
-  }
+  void ReadSavedNull() { MarkMissing(); }
 
  protected:
   Table GetDefaultKeys() const {
@@ -257,6 +255,18 @@ class DataDictionary {
   void MarkMissing() {
     _value.clear();
     _value_missing = true;
+  }
+  void WriteValue(JsonWriter& w) const {
+    if (_value_missing) {
+      w.Null();
+    } else {
+      WriteJson(w, _value);
+    }
+  }
+  void ReadValue(const JsonIn& j) {
+    if (j.is_null()) return MarkMissing();
+    FromJsonValue(j, _value);  // fills the existing table
+    _value_missing = false;
   }
 
   void CheckKeys() {

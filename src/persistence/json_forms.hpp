@@ -1,18 +1,31 @@
 #pragma once
 
-// How saved values become JSON and back. Objects are written with their members in a fixed order
-// (nlohmann::ordered_json) and read back in any order (nlohmann::json). Written forms:
-// - doubles in their shortest round-trip text, whole ones with ".0";
+// How saved values become JSON text and back. Each saved record declares its members once, in a
+// static Describe (or DescribeSaved, where the record's saved form differs from its designer
+// form, as the containers' do):
+//
+//   template <class Table> static void Describe(Table& t) {
+//     t.Field("score", &Review::score);           // written and read
+//     t.Property("passed", &Review::passed);      // written only: a value derived from the fields
+//   }
+//   t.Member("Value", &C::WriteValue, &C::ReadValue);  // written and read by the record itself
+//
+// WriteJson streams a value's compact text straight from those tables, without building a JSON
+// tree; FromJsonValue reads a parsed value back through the same tables. Written forms:
+// - objects with their members in declaration order;
+// - doubles in their shortest round-trip text, whole ones with ".0", NaN and infinities as null;
 // - floats in their shortest float text (0.1f is written 0.1, not 0.100000001490116);
 // - dates as round-trip UTC text ("2026-03-14T09:26:53.0000000Z"), also as table keys;
-// - lists as arrays, tables as objects keyed by the key's text, records through their own
-//   to_json / from_json.
+// - lists as arrays, tables as objects keyed by the key's text, absent optionals as null;
+// - text as JSON strings; bytes that are not UTF-8 become U+FFFD rather than failing the save.
 // Reading is strict about kinds (a string where a number belongs is an error) and lenient about
-// members a record lacks (they keep their defaults), so older saves stay readable.
+// members a record lacks (they keep their values), so older saves stay readable; members are
+// accepted in any order.
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -67,6 +80,62 @@ double ShortestDouble(float value);
 
 [[noreturn]] void ThrowBadValue(const JsonIn& j, const std::string& what);
 
+// Appends compact JSON text to a string: values, and objects and arrays of them. Commas go in by
+// themselves. The text matches nlohmann's compact dump of the same values byte for byte.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out) : out_(out), start_(out.size()) {}
+
+  void Null() {
+    Separate();
+    out_ += "null";
+  }
+  void Bool(bool value) {
+    Separate();
+    out_ += value ? "true" : "false";
+  }
+  void Integer(std::int64_t value) {
+    Separate();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(digits, end);
+  }
+  void Number(double value);
+  void String(std::string_view text) {
+    Separate();
+    Quoted(text);
+  }
+  void Date(engine::DateTime time);
+  void DateKey(engine::DateTime time);
+  void Key(std::string_view name) {
+    Separate();
+    Quoted(name);
+    out_ += ':';
+  }
+  void BeginObject() {
+    Separate();
+    out_ += '{';
+  }
+  void EndObject() { out_ += '}'; }
+  void BeginArray() {
+    Separate();
+    out_ += '[';
+  }
+  void EndArray() { out_ += ']'; }
+
+ private:
+  // A comma before anything that follows a value.
+  void Separate() {
+    if (out_.size() == start_) return;
+    const char last = out_.back();
+    if (last != '{' && last != '[' && last != ':') out_ += ',';
+  }
+  void Quoted(std::string_view text);
+
+  std::string& out_;
+  std::size_t start_;
+};
+
 namespace json_detail {
 template <class X>
 struct IsVector : std::false_type {};
@@ -80,7 +149,40 @@ template <class X>
 struct IsOptional : std::false_type {};
 template <class X>
 struct IsOptional<std::optional<X>> : std::true_type {};
+
+// A table that accepts every declaration and does nothing: asks whether T declares members.
+struct NoTable {
+  template <class M, class C>
+  void Field(std::string_view, M C::*) {}
+  template <class G>
+  void Property(std::string_view, G) {}
+  template <class W, class R>
+  void Member(std::string_view, W, R) {}
+};
+
+template <class T>
+concept HasSavedForm = requires(NoTable& t) {
+  T::DescribeSaved(t);
+};
+template <class T>
+concept HasFields = requires(NoTable& t) {
+  T::Describe(t);
+};
 }  // namespace json_detail
+
+// A record written and read through its member table.
+template <class T>
+concept SavedRecord = json_detail::HasSavedForm<T> || json_detail::HasFields<T>;
+
+// Runs T's saved-form table on `t`.
+template <class T, class Table>
+void DescribeSavedForm(Table& t) {
+  if constexpr (json_detail::HasSavedForm<T>) {
+    T::DescribeSaved(t);
+  } else {
+    T::Describe(t);
+  }
+}
 
 // The member name a table key is written under.
 template <class K>
@@ -114,28 +216,128 @@ K KeyFromText(const std::string& text) {
 }
 
 template <class T>
-Json ToJsonValue(const T& value) {
+void WriteJson(JsonWriter& w, const T& value);
+
+namespace json_detail {
+// Writes each declared member of one object.
+template <class T>
+class MemberWriter {
+ public:
+  MemberWriter(JsonWriter& w, const T& object) : w_(w), object_(object) {}
+  template <class M, class C>
+  void Field(std::string_view name, M C::*member) {
+    w_.Key(name);
+    WriteJson(w_, object_.*member);
+  }
+  template <class G>
+  void Property(std::string_view name, G getter) {
+    w_.Key(name);
+    WriteJson(w_, std::invoke(getter, object_));
+  }
+  template <class W, class R>
+  void Member(std::string_view name, W write, R) {
+    w_.Key(name);
+    std::invoke(write, object_, w_);
+  }
+
+ private:
+  JsonWriter& w_;
+  const T& object_;
+};
+}  // namespace json_detail
+
+// Writes `value` in its saved form.
+template <class T>
+void WriteJson(JsonWriter& w, const T& value) {
   using namespace json_detail;
-  if constexpr (std::is_same_v<T, float>) {
-    return ShortestDouble(value);
+  if constexpr (std::is_same_v<T, bool>) {
+    w.Bool(value);
+  } else if constexpr (std::is_enum_v<T>) {
+    w.Integer(static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_integral_v<T>) {
+    static_assert(sizeof(T) < sizeof(std::int64_t) || std::is_signed_v<T>,
+                  "saved whole numbers fit a 64-bit signed integer");
+    w.Integer(static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_same_v<T, float>) {
+    w.Number(ShortestDouble(value));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    w.Number(static_cast<double>(value));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    w.String(value);
+  } else if constexpr (std::is_same_v<T, engine::DateTime>) {
+    w.Date(value);
   } else if constexpr (IsVector<T>::value) {
-    Json array = Json::array();
-    for (const auto& item : value) array.push_back(ToJsonValue(item));
-    return array;
+    w.BeginArray();
+    for (const auto& item : value) WriteJson(w, item);
+    w.EndArray();
   } else if constexpr (IsMap<T>::value) {
-    // The keys are unique already: append them without the ordered object's linear search.
-    Json object = Json::object();
-    auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
-    members.reserve(value.size());
-    for (const auto& [key, item] : value) members.emplace_back(KeyText(key), ToJsonValue(item));
-    return object;
+    w.BeginObject();
+    for (const auto& [key, item] : value) {
+      if constexpr (std::is_same_v<typename T::key_type, std::string>) {
+        w.Key(key);
+      } else if constexpr (std::is_same_v<typename T::key_type, engine::DateTime>) {
+        w.DateKey(key);
+      } else {
+        w.Key(KeyText(key));
+      }
+      WriteJson(w, item);
+    }
+    w.EndObject();
   } else if constexpr (IsOptional<T>::value) {
-    return value ? ToJsonValue(*value) : Json(nullptr);
+    if (value) {
+      WriteJson(w, *value);
+    } else {
+      w.Null();
+    }
   } else {
-    return Json(value);
+    static_assert(SavedRecord<T>, "no saved form: give the type a Describe");
+    w.BeginObject();
+    MemberWriter<T> members(w, value);
+    DescribeSavedForm<T>(members);
+    w.EndObject();
   }
 }
 
+// The compact JSON text of `value` in its saved form.
+template <class T>
+std::string ToJsonText(const T& value) {
+  std::string text;
+  JsonWriter w(text);
+  WriteJson(w, value);
+  return text;
+}
+
+template <class T>
+void FromJsonValue(const JsonIn& j, T& out);
+
+namespace json_detail {
+// Reads each declared member an object has; the others keep their values.
+template <class T>
+class MemberReader {
+ public:
+  MemberReader(const JsonIn& j, T& object) : j_(j), object_(object) {}
+  template <class M, class C>
+  void Field(std::string_view name, M C::*member) {
+    const auto it = j_.find(name);
+    if (it != j_.end()) FromJsonValue(*it, object_.*member);
+  }
+  template <class G>
+  void Property(std::string_view, G) {}  // derived from the fields: nothing to read
+  template <class W, class R>
+  void Member(std::string_view name, W, R read) {
+    const auto it = j_.find(name);
+    if (it != j_.end()) std::invoke(read, object_, *it);
+  }
+
+ private:
+  const JsonIn& j_;
+  T& object_;
+};
+}  // namespace json_detail
+
+// Reads `out` from its saved form. Tables are filled (their existing entries stay), lists and
+// simple values replaced. A record written as null is an error unless it says what null means
+// (ReadSavedNull).
 template <class T>
 void FromJsonValue(const JsonIn& j, T& out) {
   using namespace json_detail;
@@ -164,17 +366,16 @@ void FromJsonValue(const JsonIn& j, T& out) {
     } else {
       FromJsonValue(j, out.emplace());
     }
+  } else if constexpr (SavedRecord<T>) {
+    if constexpr (requires { out.ReadSavedNull(); }) {
+      if (j.is_null()) return out.ReadSavedNull();
+    }
+    if (!j.is_object()) ThrowBadValue(j, "expected an object");
+    MemberReader<T> members(j, out);
+    DescribeSavedForm<T>(members);
   } else {
     j.get_to(out);
   }
-}
-
-// Reads member `name` of a record into `field` when the record has it.
-template <class T>
-void ReadMember(const JsonIn& j, std::string_view name, T& field) {
-  if (!j.is_object()) ThrowBadValue(j, "expected an object");
-  const auto it = j.find(name);
-  if (it != j.end()) FromJsonValue(*it, field);
 }
 
 // The whole object text, no indentation. Text that is not valid UTF-8 is replaced, not fatal.

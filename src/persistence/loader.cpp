@@ -98,13 +98,14 @@ bool Loader::SaveText(const std::function<std::string()>& to_json, bool verbose_
   loader.stamp = clock_->UtcNow();
   last_save_error_.clear();
   try {
-    loader.Save(GetFilePath(false), to_json(), verbose_logging, true);
+    const std::string text = to_json();  // once: the backup gets the same text
+    loader.Save(GetFilePath(false), text, verbose_logging, true);
     const std::filesystem::path backup = GetFilePath(true);
     if (protect_backup_) {
       engine::Log("[Loader] Keeping " + backup.string() +
                   " as it is: this run started from defaults");
     } else if (CheckIfShouldSaveBackup(backup)) {
-      loader.Save(backup, to_json(), verbose_logging, true);
+      loader.Save(backup, text, verbose_logging, true);
     }
     return true;
   } catch (const std::exception& e) {

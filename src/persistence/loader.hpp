@@ -51,7 +51,7 @@ class JSONLoader {
     if (!text || text->empty()) return std::nullopt;
     try {
       T data{};
-      from_json(JsonIn::parse(*text), data);
+      FromJsonValue(JsonIn::parse(*text), data);
       return data;
     } catch (const JsonIn::exception& e) {
       engine::Log("Error Deserializing File " + dataFilePath.string() + " : " + e.what());
@@ -63,18 +63,17 @@ class JSONLoader {
   template <class T>
   T LoadData(const std::filesystem::path& dataFilePath) const {
     T data{};
-    from_json(JsonIn::parse(Load(dataFilePath, true).value_or("")), data);
+    FromJsonValue(JsonIn::parse(Load(dataFilePath, true).value_or("")), data);
     return data;
   }
 
   template <class T>
   std::optional<T> LoadDataFromString(std::string_view data, bool encrypted) const;
 
+  // The data set's saved text, written straight from its member tables.
   template <class T>
   static std::string ToJson(const T& data) {
-    Json j;
-    to_json(j, data);
-    return DumpCompact(j);
+    return ToJsonText(data);
   }
 
   // Writes the text, scrambled when `encrypt`, replacing the file atomically. Throws on failure.
@@ -138,6 +137,8 @@ class Loader {
   bool last_read_failed() const { return last_read_failed_; }
   // Why the last Save failed; empty when it wrote everything.
   const std::string& last_save_error() const { return last_save_error_; }
+  // Whether the last Get read the main file (not the backup, and not nothing).
+  bool last_read_main() const { return last_read_main_; }
 
  private:
   template <class T>
@@ -153,6 +154,7 @@ class Loader {
   bool protect_backup_ = false;
   bool last_read_failed_ = false;
   std::string last_save_error_;
+  bool last_read_main_ = false;
 };
 
 template <class T>
@@ -162,7 +164,7 @@ std::optional<T> JSONLoader::LoadDataFromString(std::string_view data, bool encr
                                  ? SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(data)
                                  : std::string(data);
     T loaded{};
-    from_json(JsonIn::parse(text), loaded);
+    FromJsonValue(JsonIn::parse(text), loaded);
     return loaded;
   } catch (const std::exception&) {
     engine::Log("[JSONLoader] Unable to convert this string to Data");
@@ -188,9 +190,13 @@ std::optional<T> Loader::Get() {
   const std::filesystem::path backup = GetFilePath(true);
   bool main_damaged = false;
   last_read_failed_ = false;
+  last_read_main_ = false;
   if (std::filesystem::exists(main)) {
     engine::Logf("[Loader] File Exists at {0}", main.string());
-    if (std::optional<T> data = Read<T>(main)) return data;
+    if (std::optional<T> data = Read<T>(main)) {
+      last_read_main_ = true;
+      return data;
+    }
     main_damaged = true;
     KeepDamaged(main);
   }

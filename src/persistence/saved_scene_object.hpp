@@ -1,7 +1,6 @@
 #pragma once
 
 #include <glm/vec3.hpp>
-#include <nlohmann/json.hpp>
 #include <string>
 
 // A scene object's key and position, as kept in the world data set's `Saved_game_objects` table.
@@ -24,8 +23,13 @@ class SavedSceneObject {
   }
   glm::vec3 GetPosition() const { return {x, y, z}; }
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("Key", &SavedSceneObject::Key);
+    t.Field("x", &SavedSceneObject::x);
+    t.Field("y", &SavedSceneObject::y);
+    t.Field("z", &SavedSceneObject::z);
+  }
+
   friend bool operator==(const SavedSceneObject&, const SavedSceneObject&) = default;
 };
-
-void to_json(nlohmann::ordered_json& j, const SavedSceneObject& r);
-void from_json(const nlohmann::json& j, SavedSceneObject& r);

@@ -11,21 +11,6 @@ constexpr bool kIsTable = requires(C& c) {
 };
 
 template <class Set>
-void WriteContainers(Json& j, const Set& data) {
-  Set::ForEachContainer([&](std::string_view name, auto member) {
-    j.emplace(std::string(name), ToJsonValue(data.*member));
-  });
-}
-
-template <class Set>
-void ReadContainers(const JsonIn& j, Set& data) {
-  Set::ForEachContainer([&](std::string_view name, auto member) {
-    const auto it = j.find(name);
-    if (it != j.end()) from_json(*it, data.*member);
-  });
-}
-
-template <class Set>
 void PortContainers(Set& data, const Set& from, bool (*skip)(std::string_view)) {
   Set::ForEachContainer([&](std::string_view name, auto member) {
     if (!skip(name)) (data.*member).PortDefaultValues(from.*member);
@@ -108,18 +93,6 @@ void UserDataTemplate::SaveCloudSaveData(CloudSaveTable& save_data) {
   SaveCloud(Save_Version, save_data);
 }
 
-void UserDataTemplate::WriteBase(Json& j) const {
-  j.emplace("key", key);
-  j.emplace("Time_last_saved", Json(Time_last_saved));
-  j.emplace("Save_Version", Json(Save_Version));
-}
-
-void UserDataTemplate::ReadBase(const JsonIn& j) {
-  ReadMember(j, "key", key);
-  if (const auto it = j.find("Time_last_saved"); it != j.end()) from_json(*it, Time_last_saved);
-  if (const auto it = j.find("Save_Version"); it != j.end()) from_json(*it, Save_Version);
-}
-
 // --- the persistent set ---
 
 void UserDataPersistent::Setup() {
@@ -159,18 +132,6 @@ bool UserDataPersistent::LoadCloudSaveData(const CloudSaveTable* cloud_save_data
 void UserDataPersistent::SaveCloudSaveData(CloudSaveTable& save_data) {
   ForEachContainer([&](std::string_view, auto member) { SaveCloud(this->*member, save_data); });
   UserDataTemplate::SaveCloudSaveData(save_data);
-}
-
-void to_json(Json& j, const UserDataPersistent& data) {
-  j = Json::object();
-  WriteContainers(j, data);
-  data.WriteBase(j);
-}
-
-void from_json(const JsonIn& j, UserDataPersistent& data) {
-  if (!j.is_object()) ThrowBadValue(j, "a data set must be an object");
-  ReadContainers(j, data);
-  data.ReadBase(j);
 }
 
 // --- a world set ---
@@ -225,18 +186,6 @@ void UserDataWorld::SaveCloudSaveData(CloudSaveTable& save_data) {
   UserDataTemplate::SaveCloudSaveData(save_data);
 }
 
-void to_json(Json& j, const UserDataWorld& data) {
-  j = Json::object();
-  WriteContainers(j, data);
-  data.WriteBase(j);
-}
-
-void from_json(const JsonIn& j, UserDataWorld& data) {
-  if (!j.is_object()) ThrowBadValue(j, "a data set must be an object");
-  ReadContainers(j, data);
-  data.ReadBase(j);
-}
-
 // --- the server-side set ---
 
 void UserDataServerSide::Setup() {
@@ -285,18 +234,6 @@ void UserDataServerSide::SaveCloudSaveData(CloudSaveTable& save_data) {
   data_download_required.SetValue(false);
   ForEachContainer([&](std::string_view, auto member) { SaveCloud(this->*member, save_data); });
   UserDataTemplate::SaveCloudSaveData(save_data);
-}
-
-void to_json(Json& j, const UserDataServerSide& data) {
-  j = Json::object();
-  WriteContainers(j, data);
-  data.WriteBase(j);
-}
-
-void from_json(const JsonIn& j, UserDataServerSide& data) {
-  if (!j.is_object()) ThrowBadValue(j, "a data set must be an object");
-  ReadContainers(j, data);
-  data.ReadBase(j);
 }
 
 }  // namespace User::Data

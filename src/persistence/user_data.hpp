@@ -5,8 +5,9 @@
 // one save file and one cloud record. Components read and write their containers directly and
 // wait for a set with IsLoaded.
 //
-// Written form of a set: its containers under their field names, in declaration order, then
-// "key", "Time_last_saved" and "Save_Version".
+// Saved form of a set (its Describe, which also reads the designer's template from content): its
+// containers under their field names, in declaration order, then "key", "Time_last_saved" and
+// "Save_Version".
 
 #include <cstdint>
 #include <functional>
@@ -85,8 +86,6 @@ class UserDataTemplate {
   template <class C>
   void LoadCloud(C& container, const CloudSaveTable* table) const;
 
-  void WriteBase(Json& j) const;
-  void ReadBase(const JsonIn& j);
   template <class Table>
   static void DescribeBase(Table& t) {
     t.Field("key", &UserDataTemplate::key);
@@ -136,8 +135,6 @@ class UserDataPersistent : public UserDataTemplate {
     ForEachContainer([&t](std::string_view name, auto member) { t.Field(name, member); });
     DescribeBase(t);
   }
-  friend void to_json(Json& j, const UserDataPersistent& data);
-  friend void from_json(const JsonIn& j, UserDataPersistent& data);
 };
 
 class UserDataWorld : public UserDataTemplate {
@@ -211,8 +208,6 @@ class UserDataWorld : public UserDataTemplate {
     ForEachContainer([&t](std::string_view name, auto member) { t.Field(name, member); });
     DescribeBase(t);
   }
-  friend void to_json(Json& j, const UserDataWorld& data);
-  friend void from_json(const JsonIn& j, UserDataWorld& data);
 };
 
 class UserDataServerSide : public UserDataTemplate {
@@ -243,15 +238,13 @@ class UserDataServerSide : public UserDataTemplate {
     ForEachContainer([&t](std::string_view name, auto member) { t.Field(name, member); });
     DescribeBase(t);
   }
-  friend void to_json(Json& j, const UserDataServerSide& data);
-  friend void from_json(const JsonIn& j, UserDataServerSide& data);
 };
 
 template <class C>
 void UserDataTemplate::SaveCloud(const C& container, CloudSaveTable& table) const {
   if (!container.save_to_cloud) return;
   try {
-    table[key + "_" + container.name()] = DumpCompact(ToJsonValue(container.Value()));
+    table[key + "_" + container.name()] = ToJsonText(container.Value());
   } catch (const std::exception& e) {
     engine::Log(std::string("JsonConvert.Serialize Exception Caught: ") + e.what());
   }

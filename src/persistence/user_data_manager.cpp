@@ -14,12 +14,26 @@ const engine::Clock& FallbackClock() {
 }
 
 std::string CloudTableText(const CloudSaveTable& table) {
-  Json j = Json::object();
-  for (const auto& [entry, value] : table) j.emplace(entry, value);
-  return DumpCompact(j);
+  std::string text;
+  JsonWriter w(text);
+  w.BeginObject();
+  for (const auto& [entry, value] : table) {
+    w.Key(entry);
+    w.String(value);
+  }
+  w.EndObject();
+  return text;
 }
 
 }  // namespace
+
+// A world set as Load read it, with the loader that read it (it knows whether the backup must be
+// kept) and whether its file must be written before the start is over.
+struct UserDataManager::WorldAtStart {
+  UserDataWorldContainer* container;
+  Loader loader;
+  bool write;
+};
 
 void UserDataManager::Configure(std::filesystem::path data_folder, const engine::Clock& clock) {
   data_folder_ = std::move(data_folder);
@@ -64,6 +78,13 @@ std::optional<CloudSaveTable> UserDataManager::CloudTable(const CloudSaveData* c
   }
 }
 
+UserDataManager::WorldAtStart* UserDataManager::StartingWorld(const std::string& key) const {
+  if (starting_worlds_ == nullptr) return nullptr;
+  for (WorldAtStart& world : *starting_worlds_)
+    if (world.container->data.key == key) return &world;
+  return nullptr;
+}
+
 UserDataWorldContainer* UserDataManager::FindWorld(const std::string& key) const {
   for (UserDataWorldContainer* container : _data_world_containers)
     if (container != nullptr && container->data.key == key) return container;
@@ -87,13 +108,21 @@ void UserDataManager::Load(bool reset_data_qa, const std::optional<std::string>&
   persistent().SetCreationTime(clock_->UtcNow());
   persistent().Setup();
   SetupPersistent(reset_data_qa, test_data, cloud_save_data, use_cloud, force_cloud_download);
+  std::vector<WorldAtStart> worlds;
   for (UserDataWorldContainer* container : _data_world_containers) {
-    if (container != nullptr) {
-      SetupWorld(*container, reset_data_qa, cloud_save_data, use_cloud, force_cloud_download);
-    }
+    if (container == nullptr) continue;
+    Loader loader = MakeLoader(container->data.key);
+    const bool write = SetupWorld(*container, loader, reset_data_qa, cloud_save_data, use_cloud,
+                                  force_cloud_download);
+    worlds.push_back({container, std::move(loader), write});
   }
+  starting_worlds_ = &worlds;  // grants and the active world use the sets just read
   SetupServerSide(reset_data_qa, cloud_save_data, use_cloud, force_cloud_download);
+  for (WorldAtStart& world : worlds) {
+    if (world.write) world.loader.Save(world.container->data, verbose_logging);
+  }
   LoadUserDataWorld(false);
+  starting_worlds_ = nullptr;
 
   _is_user_data_loaded = true;
   _on_user_loaded.Invoke();
@@ -128,13 +157,13 @@ void UserDataManager::SetupPersistent(bool reset_data_qa,
   container.data.OnLoaded();
 }
 
-void UserDataManager::SetupWorld(UserDataWorldContainer& container, bool reset_data_qa,
-                                 const CloudSaveData* cloud_save_data, bool use_cloud, bool force) {
+bool UserDataManager::SetupWorld(UserDataWorldContainer& container, Loader& loader,
+                                 bool reset_data_qa, const CloudSaveData* cloud_save_data,
+                                 bool use_cloud, bool force) {
   container.data.SetCreationTime(clock_->UtcNow());
   container.data.Setup();
   container.data.SetDefaults();
   const UserDataWorld template_set = container.data;
-  Loader loader = MakeLoader(container.data.key);
   if (reset_data_qa) loader.Save(template_set, verbose_logging);
   loader.Load(container.data);
   if (loader.last_read_failed()) {
@@ -142,12 +171,16 @@ void UserDataManager::SetupWorld(UserDataWorldContainer& container, bool reset_d
     container.data.SetDefaults();
   }
   container.data.LoadDefaults(template_set);
+  // A set that did not come from the main file (a first start, a damaged file) creates or
+  // restores it; a backup a day old is refreshed, as a save of the set would.
+  bool write = !loader.last_read_main() || loader.CheckIfShouldSaveBackup(loader.GetFilePath(true));
   if (use_cloud) {
     if (auto table = CloudTable(cloud_save_data, container.data.key)) {
       container.data.LoadCloudSaveData(&*table, force);
+      write = true;  // even a refused copy gives the set the cloud's version number
     }
   }
-  loader.Save(container.data, verbose_logging);  // every world file is rewritten at start
+  return write;
 }
 
 void UserDataManager::SetupServerSide(bool reset_data_qa, const CloudSaveData* cloud_save_data,
@@ -192,12 +225,19 @@ void UserDataManager::LoadUserDataWorld(bool reset_data_qa) {
   UserDataWorldContainer& active = *_curr_data_world_container;
   active.Replace(source->data);
   const UserDataWorld template_set = source->data;
-  _data_world_loader = MakeLoader(curr_user_data_world_key);
-  active.data.Setup();
+  WorldAtStart* started = StartingWorld(curr_user_data_world_key);
+  if (started != nullptr) {
+    // During Load the world's set is the one just read (and written when it had to be): its file
+    // holds nothing newer.
+    _data_world_loader = std::move(started->loader);
+  } else {
+    _data_world_loader = MakeLoader(curr_user_data_world_key);
+    active.data.Setup();
+  }
   if (reset_data_qa) {
     active.data.SetDefaults();
   } else {
-    _data_world_loader->Load(active.data);
+    if (started == nullptr) _data_world_loader->Load(active.data);
     if (BoolTable::IsNull(active.data.bools)) {
       engine::Log("[" + name() + "] SetupAndLoadDataWorldLoader error loading data world");
       active.data.SetDefaults();
@@ -222,18 +262,27 @@ void UserDataManager::GrantPrestigeGemsToWorld(const std::string& world_key,
     engine::LogWarning("[" + name() + "] No world data set has the key " + world_key);
     return;
   }
-  const UserDataWorld template_set = container->data;
-  Loader loader = MakeLoader(world_key);
-  loader.Load(container->data);
-  if (loader.last_read_failed()) {
-    engine::Log("[" + name() + "] error loading world data");
-    container->data.SetDefaults();
+  const auto add_gems = [gems](UserDataWorld& world) {
+    DoubleTable& doubles = world.doubles;
+    doubles.Set("gems", doubles.Get("gems", 0.0) + gems);
+    doubles.Set("gems_lifetime", doubles.Get("gems_lifetime", 0.0) + gems);
+  };
+  if (WorldAtStart* started = StartingWorld(world_key)) {
+    // At start the set was just read: the gems join it, and Load writes its file once.
+    add_gems(container->data);
+    started->write = true;
+  } else {
+    const UserDataWorld template_set = container->data;
+    Loader loader = MakeLoader(world_key);
+    loader.Load(container->data);
+    if (loader.last_read_failed()) {
+      engine::Log("[" + name() + "] error loading world data");
+      container->data.SetDefaults();
+    }
+    container->data.LoadDefaults(template_set);
+    add_gems(container->data);
+    loader.Save(container->data, verbose_logging);
   }
-  container->data.LoadDefaults(template_set);
-  DoubleTable& doubles = container->data.doubles;
-  doubles.Set("gems", doubles.Get("gems", 0.0) + gems);
-  doubles.Set("gems_lifetime", doubles.Get("gems_lifetime", 0.0) + gems);
-  loader.Save(container->data, verbose_logging);
   server_side().doubles.Set(entry, 0.0);
 }
 
@@ -242,7 +291,8 @@ void UserDataManager::GrantBoostGems() {
   DoubleTable& doubles = persistent().doubles;
   doubles.Set("premium_gems", doubles.Get("premium_gems", 0.0) + gems);
   doubles.Set("premium_gems_lifetime", doubles.Get("premium_gems_lifetime", 0.0) + gems);
-  _data_persistent_loader->Save(persistent(), verbose_logging);
+  // Granted gems are written at once; without any, the file already holds the set.
+  if (gems != 0) _data_persistent_loader->Save(persistent(), verbose_logging);
   server_side().doubles.Set("boost_gems_to_grant", 0.0);
 }
 

@@ -3,6 +3,17 @@
 // Owns the data sets: loads them at start (optionally merged with their cloud records), switches
 // the active world, resets a world's prestige containers, grants gems the backend operator queued
 // on the server-side set, and saves everything, sending each saved set as a cloud record.
+//
+// A start (Load) reads each save file once, in this order:
+//   1. the persistent set;
+//   2. every world set, merged with its cloud record;
+//   3. the server-side set, merged with its cloud record; the gems it queues are added to their
+//      world sets and to the persistent set;
+//   4. the world sets whose file no longer holds what was loaded (no readable main file, a cloud
+//      record, granted gems) or whose backup is a day old are written, and the persistent set
+//      when boost gems were granted;
+//   5. the active world takes its set and its file as loaded above.
+// Nothing else is written at start; the first save writes the rest.
 
 #include <filesystem>
 #include <map>
@@ -95,7 +106,9 @@ class UserDataManager : public engine::Asset {
   Loader MakeLoader(const std::string& data_type_key) const;
   void SetupPersistent(bool reset_data_qa, const std::optional<std::string>& test_data,
                        const CloudSaveData* cloud_save_data, bool use_cloud, bool force);
-  void SetupWorld(UserDataWorldContainer& container, bool reset_data_qa,
+  struct WorldAtStart;
+  // Loads one world set; returns whether its file must be written to hold what was loaded.
+  bool SetupWorld(UserDataWorldContainer& container, Loader& loader, bool reset_data_qa,
                   const CloudSaveData* cloud_save_data, bool use_cloud, bool force);
   void SetupServerSide(bool reset_data_qa, const CloudSaveData* cloud_save_data, bool use_cloud,
                        bool force);
@@ -103,10 +116,13 @@ class UserDataManager : public engine::Asset {
   std::optional<CloudSaveTable> CloudTable(const CloudSaveData* cloud_save_data,
                                            const std::string& key) const;
   UserDataWorldContainer* FindWorld(const std::string& key) const;
+  // The world set with `key` as Load read it; nullptr outside Load.
+  WorldAtStart* StartingWorld(const std::string& key) const;
   template <class Set>
   void SaveData(Set& data, Loader& loader);
 
   std::optional<Loader> _data_persistent_loader, _data_world_loader, _server_side_loader;
+  std::vector<WorldAtStart>* starting_worlds_ = nullptr;  // the world sets while Load runs
   bool _is_user_data_loaded = false;
   std::string save_error_;
   engine::CallbackList<> _on_user_loaded;

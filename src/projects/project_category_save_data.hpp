@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 namespace Project {
 
 // The per-world saved state of one category or genre (the world data set's
@@ -9,10 +7,12 @@ namespace Project {
 struct ProjectCategorySaveData {
   bool discovered = false;  // the category is unlocked
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("discovered", &ProjectCategorySaveData::discovered);
+  }
+
   friend bool operator==(const ProjectCategorySaveData&, const ProjectCategorySaveData&) = default;
 };
-
-void to_json(nlohmann::ordered_json& j, const ProjectCategorySaveData& r);
-void from_json(const nlohmann::json& j, ProjectCategorySaveData& r);
 
 }  // namespace Project

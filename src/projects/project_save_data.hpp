@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +22,15 @@ struct ProjectSettingsSaveData {
   std::optional<std::string> genre_key;
   std::optional<std::string> quality_key;
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("name", &ProjectSettingsSaveData::name);
+    t.Field("type_key", &ProjectSettingsSaveData::type_key);
+    t.Field("category_key", &ProjectSettingsSaveData::category_key);
+    t.Field("genre_key", &ProjectSettingsSaveData::genre_key);
+    t.Field("quality_key", &ProjectSettingsSaveData::quality_key);
+  }
+
   friend bool operator==(const ProjectSettingsSaveData&, const ProjectSettingsSaveData&) = default;
 };
 
@@ -31,12 +39,25 @@ struct ProjectReviewSaveData {
   std::string text;
   std::optional<std::string> reviewer_icon_key;  // the reviewer image's asset name
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("score", &ProjectReviewSaveData::score);
+    t.Field("text", &ProjectReviewSaveData::text);
+    t.Field("reviewer_icon_key", &ProjectReviewSaveData::reviewer_icon_key);
+  }
+
   friend bool operator==(const ProjectReviewSaveData&, const ProjectReviewSaveData&) = default;
 };
 
 struct ProjectReviewsSaveData {
   std::vector<ProjectReviewSaveData> list;
   float average_review_score = 0;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("list", &ProjectReviewsSaveData::list);
+    t.Field("average_review_score", &ProjectReviewsSaveData::average_review_score);
+  }
 
   friend bool operator==(const ProjectReviewsSaveData&, const ProjectReviewsSaveData&) = default;
 };
@@ -45,6 +66,13 @@ struct ProjectSalesDataEntry {
   DateTimeData entry_time;  // the day change that produced the entry
   float units_sold = 0;     // a whole number
   float revenue_generated = 0;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("entry_time", &ProjectSalesDataEntry::entry_time);
+    t.Field("units_sold", &ProjectSalesDataEntry::units_sold);
+    t.Field("revenue_generated", &ProjectSalesDataEntry::revenue_generated);
+  }
 
   friend bool operator==(const ProjectSalesDataEntry&, const ProjectSalesDataEntry&) = default;
 };
@@ -58,6 +86,14 @@ struct ProjectSalesData {
   bool sales_active() const { return sales_days_remaining > 0; }
   float GetTotalUnitsSold() const;
   float GetTotalRevenue() const;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("sales_data", &ProjectSalesData::sales_data);
+    t.Field("sales_days_remaining", &ProjectSalesData::sales_days_remaining);
+    t.Field("current_sales_day", &ProjectSalesData::current_sales_day);
+    t.Property("sales_active", &ProjectSalesData::sales_active);
+  }
 
   friend bool operator==(const ProjectSalesData&, const ProjectSalesData&) = default;
 };
@@ -74,6 +110,20 @@ struct ProjectSaveData {
   DateTimeData start_date_time;
   DateTimeData finish_date_time;
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("settings", &ProjectSaveData::settings);
+    t.Field("project_contributions", &ProjectSaveData::project_contributions);
+    t.Field("project_blockers", &ProjectSaveData::project_blockers);
+    t.Field("reviews", &ProjectSaveData::reviews);
+    t.Field("sales", &ProjectSaveData::sales);
+    t.Field("completed", &ProjectSaveData::completed);
+    t.Field("in_editing_stage", &ProjectSaveData::in_editing_stage);
+    t.Field("completion_percentage", &ProjectSaveData::completion_percentage);
+    t.Field("start_date_time", &ProjectSaveData::start_date_time);
+    t.Field("finish_date_time", &ProjectSaveData::finish_date_time);
+  }
+
   friend bool operator==(const ProjectSaveData&, const ProjectSaveData&) = default;
 };
 
@@ -89,22 +139,20 @@ struct ProjectSaveDataSimple {
   DateTimeData start_date_time;
   DateTimeData finish_date_time;
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("name", &ProjectSaveDataSimple::name);
+    t.Field("type_key", &ProjectSaveDataSimple::type_key);
+    t.Field("category_key", &ProjectSaveDataSimple::category_key);
+    t.Field("genre_key", &ProjectSaveDataSimple::genre_key);
+    t.Field("quality_key", &ProjectSaveDataSimple::quality_key);
+    t.Field("rating", &ProjectSaveDataSimple::rating);
+    t.Field("sales", &ProjectSaveDataSimple::sales);
+    t.Field("start_date_time", &ProjectSaveDataSimple::start_date_time);
+    t.Field("finish_date_time", &ProjectSaveDataSimple::finish_date_time);
+  }
+
   friend bool operator==(const ProjectSaveDataSimple&, const ProjectSaveDataSimple&) = default;
 };
-
-void to_json(nlohmann::ordered_json& j, const ProjectSettingsSaveData& r);
-void from_json(const nlohmann::json& j, ProjectSettingsSaveData& r);
-void to_json(nlohmann::ordered_json& j, const ProjectReviewSaveData& r);
-void from_json(const nlohmann::json& j, ProjectReviewSaveData& r);
-void to_json(nlohmann::ordered_json& j, const ProjectReviewsSaveData& r);
-void from_json(const nlohmann::json& j, ProjectReviewsSaveData& r);
-void to_json(nlohmann::ordered_json& j, const ProjectSalesDataEntry& r);
-void from_json(const nlohmann::json& j, ProjectSalesDataEntry& r);
-void to_json(nlohmann::ordered_json& j, const ProjectSalesData& r);  // also "sales_active"
-void from_json(const nlohmann::json& j, ProjectSalesData& r);
-void to_json(nlohmann::ordered_json& j, const ProjectSaveData& r);
-void from_json(const nlohmann::json& j, ProjectSaveData& r);
-void to_json(nlohmann::ordered_json& j, const ProjectSaveDataSimple& r);
-void from_json(const nlohmann::json& j, ProjectSaveDataSimple& r);
 
 }  // namespace Project

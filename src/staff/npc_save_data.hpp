@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "persistence/data_containers.hpp"
@@ -24,10 +23,23 @@ struct NPCSaveData {
   std::int32_t level_currency_spent = 0;
   std::string model_data_key;  // the name of the member's model asset
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("name", &NPCSaveData::name);
+    t.Field("template_key", &NPCSaveData::template_key);
+    t.Field("position", &NPCSaveData::position);
+    t.Field("animation", &NPCSaveData::animation);
+    t.Field("writing", &NPCSaveData::writing);
+    t.Field("voice_acting", &NPCSaveData::voice_acting);
+    t.Field("sound", &NPCSaveData::sound);
+    t.Field("salary", &NPCSaveData::salary);
+    t.Field("speed", &NPCSaveData::speed);
+    t.Field("stamina", &NPCSaveData::stamina);
+    t.Field("level_currency_spent", &NPCSaveData::level_currency_spent);
+    t.Field("model_data_key", &NPCSaveData::model_data_key);
+  }
+
   friend bool operator==(const NPCSaveData&, const NPCSaveData&) = default;
 };
-
-void to_json(nlohmann::ordered_json& j, const NPCSaveData& r);
-void from_json(const nlohmann::json& j, NPCSaveData& r);
 
 }  // namespace NPC

@@ -7,6 +7,7 @@
 #include "calendar/time_manager.hpp"
 #include "core/shared.hpp"
 #include "engine/asset.hpp"
+#include "persistence/json_forms.hpp"
 #include "persistence/user_data_containers.hpp"
 #include "support/fixtures.hpp"
 
@@ -76,11 +77,14 @@ TEST(DateTimeDataTest, WeekCounterGrowsFromSundayToMondayOnly) {
 
 TEST(DateTimeDataTest, SavedFormHasFieldsThenPropertiesAndReadsTheFields) {
   const DateTimeData d = At(9, 5, 2, 14, 40);
-  nlohmann::ordered_json j = d;
+  const std::string text = User::ToJsonText(d);
+  const auto j = nlohmann::ordered_json::parse(text);
   EXPECT_EQ(j.begin().key(), "_day");
   EXPECT_EQ(j["current_week_in_year"], d.current_week_in_year());
   EXPECT_EQ(j.size(), 18u);
-  EXPECT_EQ(nlohmann::json::parse(j.dump()).get<DateTimeData>(), d);
+  DateTimeData back;
+  User::FromJsonValue(nlohmann::json::parse(text), back);
+  EXPECT_EQ(back, d);
 }
 
 struct WithAssets {

@@ -132,6 +132,12 @@ TEST(FormatTest, Iso8601RoundTripsAndRejectsGarbage) {
   const DateTime time = MakeUtc(2026, 12, 23, 6, 11, 31, Ticks{1234567});
   EXPECT_EQ(FormatIso8601(time), "2026-12-23T06:11:31.1234567Z");
   EXPECT_EQ(FormatIso8601(MakeUtc(1, 1, 1)), "0001-01-01T00:00:00.0000000Z");
+  EXPECT_EQ(FormatIso8601(MakeUtc(1969, 12, 31, 23, 59, 59, Ticks{9999999})),
+            "1969-12-31T23:59:59.9999999Z");
+  EXPECT_EQ(FormatIso8601(MakeUtc(10000, 1, 1)), "10000-01-01T00:00:00.0000000Z");
+  std::string appended = "at ";
+  AppendIso8601(appended, time);
+  EXPECT_EQ(appended, "at 2026-12-23T06:11:31.1234567Z");
   for (const DateTime t :
        {time, MakeUtc(1, 1, 1), MakeUtc(9999, 12, 31, 23, 59, 59, Ticks{9999999}),
         MakeUtc(1969, 7, 20, 20, 17, 40)}) {

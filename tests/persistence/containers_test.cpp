@@ -33,7 +33,7 @@ DataDictionary<std::string, int> Template(std::vector<Pair> defaults, std::strin
 
 template <class T>
 std::string Written(const T& value) {
-  return User::DumpCompact(User::ToJsonValue(value));
+  return User::ToJsonText(value);
 }
 
 TEST(DataDictionaryTest, GetNeverCreatesAndPortingFillsOnlyMissingKeys) {
@@ -43,7 +43,8 @@ TEST(DataDictionaryTest, GetNeverCreatesAndPortingFillsOnlyMissingKeys) {
 
   // A table read from an older file: {"a": 5}; the designer now lists a = 1 and b = 2.
   DataDictionary<std::string, int> loaded;
-  from_json(JsonIn::parse(R"({"save_to_cloud":true,"Value":{"a":5,"x":9},"name":"old"})"), loaded);
+  User::FromJsonValue(JsonIn::parse(R"({"save_to_cloud":true,"Value":{"a":5,"x":9},"name":"old"})"),
+                      loaded);
   engine::LogCapture log;
   loaded.PortDefaultValues(Template({{"a", 1}, {"b", 2}}));
   loaded.CheckData();
@@ -70,7 +71,8 @@ TEST(DataDictionaryTest, DefaultsKeepTheLastOfARepeatedKeyAndSetDefaultLogsBothC
 
 TEST(DataDictionaryTest, AMissingTableIsRebuiltFromTheDefaults) {
   DataDictionary<std::string, int> loaded;
-  from_json(JsonIn::parse(R"({"save_to_cloud":false,"Value":null,"name":"ints"})"), loaded);
+  User::FromJsonValue(JsonIn::parse(R"({"save_to_cloud":false,"Value":null,"name":"ints"})"),
+                      loaded);
   EXPECT_TRUE(decltype(loaded)::IsNull(loaded));
   EXPECT_EQ(Written(loaded), R"({"save_to_cloud":false,"Value":null,"name":""})");
   loaded.PortDefaultValues(Template({{"a", 1}}));
@@ -90,10 +92,10 @@ TEST(DataSimpleTest, CheckDataRestoresOnlyTheCheckedValue) {
 
   // Lists compare by identity: a present list is kept, one the file left out is restored.
   DataSimple<std::vector<double>> rates("Idle Income Rates", {1.0, 1.0});
-  from_json(JsonIn::parse(R"({"Value":[]})"), rates);
+  User::FromJsonValue(JsonIn::parse(R"({"Value":[]})"), rates);
   rates.CheckData({});
   EXPECT_TRUE(rates.Value().empty());
-  from_json(JsonIn::parse(R"({"Value":null})"), rates);
+  User::FromJsonValue(JsonIn::parse(R"({"Value":null})"), rates);
   rates.CheckData({});
   EXPECT_EQ(rates.Value(), (std::vector<double>{1.0, 1.0}));
 }
@@ -107,7 +109,8 @@ TEST(ContainerFormTest, RoundTripRestoresValueAndFlagButNotTheName) {
 
   DataSimple<bool> fresh;
   // Members in another order read the same.
-  from_json(JsonIn::parse(R"({"name":"ignored","Value":true,"save_to_cloud":true})"), fresh);
+  User::FromJsonValue(JsonIn::parse(R"({"name":"ignored","Value":true,"save_to_cloud":true})"),
+                      fresh);
   EXPECT_TRUE(fresh.Value());
   EXPECT_TRUE(fresh.save_to_cloud);
   EXPECT_EQ(fresh.name(), "");
@@ -135,7 +138,7 @@ TEST(ContainerFormTest, NumbersDatesAndKeysUseTheirRoundTripForms) {
   EXPECT_EQ(text, R"({"2026-03-14T09:26:53.1234567Z":[1.0,1.0]})");
 
   DataDictionary<engine::DateTime, std::vector<float>> back;
-  from_json(JsonIn{{"Value", JsonIn::parse(text)}}, back);
+  User::FromJsonValue(JsonIn{{"Value", JsonIn::parse(text)}}, back);
   EXPECT_EQ(back.Value(), sessions.Value());
   EXPECT_EQ(Written(DataSimple<engine::DateTime>("Time Last Saved", {}).Value()),
             R"("0001-01-01T00:00:00.0000000Z")");
@@ -149,10 +152,11 @@ TEST(ContainerFormTest, WrongKindsAreErrors) {
   };
   for (const char* text : bad) {
     DataDictionary<std::string, int> table;
-    EXPECT_THROW(from_json(JsonIn::parse(text), table), JsonIn::exception) << text;
+    EXPECT_THROW(User::FromJsonValue(JsonIn::parse(text), table), JsonIn::exception) << text;
   }
   DataDictionary<engine::DateTime, int> dates;
-  EXPECT_THROW(from_json(JsonIn::parse(R"({"Value":{"yesterday":1}})"), dates), JsonIn::exception);
+  EXPECT_THROW(User::FromJsonValue(JsonIn::parse(R"({"Value":{"yesterday":1}})"), dates),
+               JsonIn::exception);
 }
 
 TEST(RecordFormTest, RecordsWriteTheirMembersInOrderAndReadBack) {
@@ -165,7 +169,7 @@ TEST(RecordFormTest, RecordsWriteTheirMembersInOrderAndReadBack) {
   project.completion_percentage = 0.7f;
   project.start_date_time = DateTimeData(1, 3, 1, 9, 0);
 
-  const Json written = User::ToJsonValue(project);
+  const Json written = Json::parse(User::ToJsonText(project));
   std::vector<std::string> members;
   for (const auto& [name, value] : written.items()) members.push_back(name);
   EXPECT_EQ(members, (std::vector<std::string>{"settings", "project_contributions",
@@ -187,9 +191,9 @@ TEST(RecordFormTest, RecordsWriteTheirMembersInOrderAndReadBack) {
 
   NPC::NPCSaveData npc{"Ada", "junior", {1.5f, 0, -2}, 0.1f, 2, 3, 4, 100, 1, 1, 2, "model_a"};
   NPC::NPCSaveData npc_back;
-  User::FromJsonValue(JsonIn::parse(User::DumpCompact(User::ToJsonValue(npc))), npc_back);
+  User::FromJsonValue(JsonIn::parse(User::ToJsonText(npc)), npc_back);
   EXPECT_EQ(npc_back, npc);
-  EXPECT_EQ(User::ToJsonValue(npc)["position"].dump(), R"({"x":1.5,"y":0.0,"z":-2.0})");
+  EXPECT_EQ(User::ToJsonText(npc.position), R"({"x":1.5,"y":0.0,"z":-2.0})");
 }
 
 }  // namespace

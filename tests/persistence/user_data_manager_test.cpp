@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,87 @@ TEST_F(UserDataManagerTest, ASecondRunResumesAndRaisesEachSavedSetsVersion) {
   EXPECT_EQ(Version(File("velk_data_server_side.json")), 2);
   EXPECT_EQ(Version(File("velk_world_1.json")), 2);
   EXPECT_EQ(Version(File("velk_world_2.json")), 0) << "inactive worlds are not saved";
+}
+
+// A start reads every save file once and writes only the files that no longer hold what was
+// loaded; the first save then writes each saved set once, one version higher.
+TEST_F(UserDataManagerTest, AStartReadsEachFileOnceAndWritesOnlyWhatLoadingChanged) {
+  const std::array<std::string, 4> files = {"velk_data_persistent.json",
+                                            "velk_data_server_side.json", "velk_world_1.json",
+                                            "velk_world_2.json"};
+  using Counts = std::array<int, 4>;  // in the order of `files`
+  const auto count = [&](const char* what) {
+    Counts counts{};
+    for (std::size_t i = 0; i < files.size(); ++i)
+      counts[i] = log().Count(std::string("[JSONLoader] ") + what + " " + File(files[i]).string());
+    return counts;
+  };
+  const auto since = [](Counts now, const Counts& before) {
+    for (std::size_t i = 0; i < now.size(); ++i) now[i] -= before[i];
+    return now;
+  };
+  const CloudSaveData newer_world_1{
+      {"world_1", R"({"world_1_Save Version":"7","world_1_doubles":"{\"coins\":4000.0}"})"}};
+  struct Case {
+    const char* what;
+    std::function<void(UserDataManager&)> first_run;  // none: a first start
+    std::function<void()> then;                       // done to the files before the start
+    const CloudSaveData* cloud;
+    Counts reads, writes;
+  };
+  const Case cases[] = {
+      {"a first start", nullptr, nullptr, nullptr, {0, 0, 0, 0}, {0, 0, 1, 1}},
+      {"an ordinary start", [](UserDataManager&) {}, nullptr, nullptr, {1, 1, 1, 1}, {0, 0, 0, 0}},
+      {"queued gems",
+       [](UserDataManager& manager) {
+         manager.server_side().doubles.Set("world_2_prestige_gems_to_grant", 10);
+         manager.server_side().doubles.Set("boost_gems_to_grant", 4);
+       },
+       nullptr,
+       nullptr,
+       {1, 1, 1, 1},
+       {1, 0, 0, 1}},
+      {"a newer cloud record",
+       [](UserDataManager&) {},
+       nullptr,
+       &newer_world_1,
+       {1, 1, 1, 1},
+       {0, 0, 1, 0}},
+      {"a damaged world file",
+       [](UserDataManager&) {},
+       [&] { std::ofstream(File("velk_world_1.json"), std::ios::trunc) << "{\"bro"; },
+       nullptr,
+       {1, 1, 1, 1},
+       {0, 0, 1, 0}},
+      {"a day later",
+       [](UserDataManager&) {},
+       [&] { clock().Advance(std::chrono::hours(25)); },
+       nullptr,
+       {1, 1, 1, 1},
+       {0, 0, 1, 1}},  // their backups are due
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(data_dir())) fs::remove_all(entry.path());
+    if (c.first_run) {
+      auto first = Start();
+      c.first_run(*first->manager);
+      first->manager->Save();
+    }
+    if (c.then) c.then();
+    const Counts reads = count("Load from"), writes = count("Save to");
+    auto run = Start(c.cloud);
+    EXPECT_EQ(since(count("Load from"), reads), c.reads);
+    EXPECT_EQ(since(count("Save to"), writes), c.writes);
+
+    const int version = run->manager->world().Save_Version.Value();
+    const Counts saved = count("Save to");
+    run->manager->Save();
+    EXPECT_EQ(since(count("Save to"), saved), (Counts{1, 1, 1, 0}));
+    EXPECT_EQ(Version(File("velk_world_1.json")), version + 1);
+    run->manager->Save();
+    EXPECT_EQ(Version(File("velk_world_1.json")), version + 2);
+  }
 }
 
 TEST_F(UserDataManagerTest, ADamagedMainFileResumesFromItsBackupAndIsKept) {

@@ -162,7 +162,7 @@ TEST(UserDataSetTest, ReadingAnOlderFileKeepsValuesAndGainsNewDefaults) {
   const JsonIn file = JsonIn::parse(
       R"({"strings":{"Value":{"studio_name":"Mine"}},"Save_Version":{"Value":4},"unknown":1})");
   UserDataPersistent loaded;
-  from_json(file, loaded);
+  User::FromJsonValue(file, loaded);
   loaded.LoadDefaults(designer);
   loaded.CheckData();
   EXPECT_EQ(loaded.key, "data_persistent");
