@@ -154,13 +154,13 @@ void Collect(const SceneObject& object, Rect rect, float alpha, float scale,
     if (!component->is_active_and_enabled()) continue;
     const Component* c = component.get();
     WidgetKind kind;
-    if (dynamic_cast<const Image*>(c)) {
+    if (c->As<Image>()) {
       kind = WidgetKind::kImage;
-    } else if (dynamic_cast<const Text*>(c)) {
+    } else if (c->As<Text>()) {
       kind = WidgetKind::kText;
-    } else if (dynamic_cast<const Slider*>(c)) {
+    } else if (c->As<Slider>()) {
       kind = WidgetKind::kSlider;
-    } else if (dynamic_cast<const InputField*>(c)) {
+    } else if (c->As<InputField>()) {
       kind = WidgetKind::kInputField;
     } else {
       continue;
@@ -171,9 +171,9 @@ void Collect(const SceneObject& object, Rect rect, float alpha, float scale,
 }
 
 bool IsRaycastTarget(const Component& c) {
-  if (const auto* image = dynamic_cast<const Image*>(&c)) return image->raycast_target;
-  if (const auto* text = dynamic_cast<const Text*>(&c)) return text->raycast_target;
-  return dynamic_cast<const Selectable*>(&c) != nullptr;
+  if (const auto* image = c.As<Image>()) return image->raycast_target;
+  if (const auto* text = c.As<Text>()) return text->raycast_target;
+  return c.As<Selectable>() != nullptr;
 }
 
 // Walks in drawing order, so the last target containing the point is the topmost.
@@ -362,6 +362,7 @@ std::vector<DrawItem> CollectDrawList(SceneObject& canvas_object) {
 }
 
 std::vector<DrawItem> CollectDrawList(Host& host) {
+  host.EnsureUiLayout();
   std::vector<DrawItem> items;
   for (SceneObject* canvas : Canvases(host)) {
     std::vector<DrawItem> more = CollectDrawList(*canvas);
@@ -378,6 +379,7 @@ Component* HitTest(SceneObject& canvas_object, glm::vec2 point) {
 }
 
 Component* HitTest(Host& host, glm::vec2 point) {
+  host.EnsureUiLayout();
   const std::vector<SceneObject*> canvases = Canvases(host);
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
     if (Component* hit = HitTest(**it, point)) return hit;
@@ -413,6 +415,8 @@ bool Tap(Host& host, glm::vec2 point) {
   } else if (auto* field = dynamic_cast<InputField*>(handler)) {
     field->Focus();
   }
+  // What the tap did may have moved widgets: the next reader lays the interface out again.
+  host.InvalidateUiLayout();
   return true;
 }
 
