@@ -326,8 +326,10 @@ void Host::MakeLive(Component& component) {
 }
 
 void Host::MakeDead(Component& component) {
-  if (component.update_slot_ < live_.size() && live_[component.update_slot_] == &component)
+  if (component.update_slot_ < live_.size() && live_[component.update_slot_] == &component) {
     live_[component.update_slot_] = nullptr;
+    ++live_holes_;
+  }
 }
 
 void Host::NotifyPause(bool paused) {
@@ -469,12 +471,16 @@ bool Host::IsRoutineRunning(RoutineHandle handle) const {
 // --- The frame -------------------------------------------------------------------------------
 
 void Host::RunPostedTasks() {
+  // The two lists trade places, so that neither gives up its room.
   std::vector<std::function<void()>> tasks;
+  tasks.swap(running_tasks_);
   {
     std::lock_guard lock(posted_mutex_);
     tasks.swap(posted_);
   }
   for (auto& task : tasks) task();
+  tasks.clear();
+  if (running_tasks_.capacity() < tasks.capacity()) running_tasks_.swap(tasks);
 }
 
 void Host::Step(float dt) {
@@ -496,10 +502,10 @@ void Host::Step(float dt) {
   time_.unscaled_time = ToSeconds(time_.unscaled_time_units);
   time_.time = ToSeconds(time_.time_units);
 
-  std::vector<Component*> starting;
-  starting.swap(pending_start_);
-  for (std::size_t i = 0; i < starting.size(); ++i) {
-    Component* c = starting[i];
+  starting_.clear();
+  starting_.swap(pending_start_);  // the two lists trade places and keep their room
+  for (std::size_t i = 0; i < starting_.size(); ++i) {
+    Component* c = starting_[i];
     // One disabled before its first frame is queued again when it is enabled.
     if (c->live_ && !c->started_) {
       c->started_ = true;
@@ -524,9 +530,9 @@ void Host::Step(float dt) {
   SweepRoutines();
 
   // Compact the update list once it is mostly holes.
-  const auto holes = static_cast<std::size_t>(std::count(live_.begin(), live_.end(), nullptr));
-  if (holes > 64 && holes * 2 > live_.size()) {
+  if (live_holes_ > 64 && live_holes_ * 2 > live_.size()) {
     std::erase(live_, nullptr);
+    live_holes_ = 0;
     for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->update_slot_ = i;
   }
 }

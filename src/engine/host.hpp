@@ -201,7 +201,9 @@ class Host {
   Scene* keep_scene_ = nullptr;
 
   std::vector<Component*> live_;  // enabled components in creation order; null where one left
+  std::size_t live_holes_ = 0;    // nulls in live_
   std::vector<Component*> pending_start_;
+  std::vector<Component*> starting_;  // those starting this frame
   std::vector<RoutineSlot> routines_;
   std::uint64_t next_routine_id_ = 1;
   bool routines_dirty_ = false;
@@ -229,6 +231,7 @@ class Host {
 
   std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> running_tasks_;  // room for the next RunPostedTasks
 
   Host* previous_current_ = nullptr;
 };

@@ -191,6 +191,10 @@ class SceneObject {
   std::vector<T*> GetComponents() const;
   template <class T>
   T* GetComponentInChildren(bool include_inactive = false) const;
+  // Calls visit(T&) for every component GetComponents<T> would list, in the same order, without
+  // building the list.
+  template <class T, class Visit>
+  void ForEachComponent(Visit&& visit) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   bool destroyed() const { return destroy_pending_; }
@@ -269,6 +273,13 @@ std::vector<T*> SceneObject::GetComponents() const {
     if (!c->destroying_)
       if (T* t = c->template As<T>()) found.push_back(t);
   return found;
+}
+
+template <class T, class Visit>
+void SceneObject::ForEachComponent(Visit&& visit) const {
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i].get(); !c->destroying_)
+      if (T* t = c->template As<T>()) visit(*t);
 }
 
 template <class T>

@@ -242,6 +242,8 @@ void LayoutAll(Host& host, glm::vec2 screen_size);
 // The root canvas objects of every scene, active or not, in drawing order (sort order, then the
 // order of scenes and objects).
 std::vector<SceneObject*> Canvases(Host& host);
+// The same into `found` (cleared first), which keeps its room for the next call.
+void Canvases(Host& host, std::vector<SceneObject*>& found);
 
 enum class WidgetKind { kImage, kText, kSlider, kInputField };
 

@@ -73,7 +73,8 @@ void Game::LayOutCanvases() {
   // reference by the UI scale makes that factor (and so everything drawn) that much larger.
   // Canvases with a fixed scale factor keep it.
   const float scale = options_.ui_scale;
-  for (engine::SceneObject* object : engine::ui::Canvases(host_)) {
+  engine::ui::Canvases(host_, canvases_);
+  for (engine::SceneObject* object : canvases_) {
     auto* canvas = object->GetComponent<engine::ui::Canvas>();
     const bool follows_screen =
         canvas != nullptr && canvas->reference_size.x > 0 && canvas->reference_size.y > 0;

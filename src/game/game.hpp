@@ -89,6 +89,8 @@ class Game {
   std::unique_ptr<AutoPlayer> auto_player_;
   void LayOutCanvases();
 
+  std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
+
   bool quit_done_ = false;
 };
 
