@@ -15,11 +15,11 @@ namespace {
 // the player's), removed afterwards.
 class BenchGame {
  public:
-  explicit BenchGame(const std::string& label) {
+  explicit BenchGame(const std::string& label, bool autoplay = true) {
     folder_ = std::filesystem::temp_directory_path() /
               ("studio-bench-" + label + "-" + std::to_string(::getpid()));
     game::GameOptions options;
-    options.autoplay = true;
+    options.autoplay = autoplay;
     options.seed = 7;
     options.data_folder = folder_;
     game_ = std::make_unique<game::Game>(options);
@@ -37,15 +37,22 @@ class BenchGame {
 };
 
 // Runs ten seconds of warm-up frames, then the benchmark loop, counting heap allocations per
-// iteration.
+// iteration and the share of iterations that allocate at all (the autosave every three minutes
+// of play does).
 template <class Frame>
 void RunFrames(benchmark::State& state, game::Game& game, Frame frame) {
   for (int i = 0; i < 600; ++i) game.Step();  // loaded, first decisions made
   const std::uint64_t before = bench::AllocationCount();
-  for (auto _ : state) frame();
+  std::int64_t allocating = 0;
+  for (auto _ : state) {
+    const std::uint64_t start = bench::AllocationCount();
+    frame();
+    allocating += bench::AllocationCount() != start ? 1 : 0;
+  }
+  const auto iterations = static_cast<double>(state.iterations());
   state.counters["allocs_per_iteration"] =
-      static_cast<double>(bench::AllocationCount() - before) /
-      static_cast<double>(state.iterations());
+      static_cast<double>(bench::AllocationCount() - before) / iterations;
+  state.counters["allocating_share"] = static_cast<double>(allocating) / iterations;
   state.SetItemsProcessed(state.iterations());  // items per second = frames per second
 }
 
@@ -56,9 +63,16 @@ void BM_HeadlessOfficeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessOfficeFrame);
 
-// The host's frame alone, with the same scene: what the simulation costs.
+// The same game without the automatic player, as a whole frame and as the host's frame alone:
+// what the simulation costs, and what the game adds to it (nothing is laid out).
+void BM_GameStepWithoutPlayer(benchmark::State& state) {
+  BenchGame game("game", /*autoplay=*/false);
+  RunFrames(state, *game, [&] { game->Step(); });
+}
+BENCHMARK(BM_GameStepWithoutPlayer);
+
 void BM_HostStepOfOffice(benchmark::State& state) {
-  BenchGame game("host");
+  BenchGame game("host", /*autoplay=*/false);
   const float step = game->options().step;
   RunFrames(state, *game, [&] { game->host().Step(step); });
 }
