@@ -50,7 +50,11 @@ void TimeManager::Update() {
   if (_current_time_between_ticks != shown_accumulated_)
     accumulated_units_ = engine::ToTimeUnits(_current_time_between_ticks);
   const std::int64_t frame = host().time().delta_time_units;
-  const std::int64_t interval = engine::ToTimeUnits(_time_between_ticks);
+  if (_time_between_ticks != interval_seconds_) {
+    interval_seconds_ = _time_between_ticks;
+    interval_units_ = engine::ToTimeUnits(_time_between_ticks);
+  }
+  const std::int64_t interval = interval_units_;
   accumulated_units_ += frame;
   const bool tick = 2 * accumulated_units_ >= 2 * interval - frame;
   if (tick) {

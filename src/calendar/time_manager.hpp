@@ -81,6 +81,8 @@ class TimeManager : public engine::Component {
 
   std::int64_t accumulated_units_ = 0;  // game time towards the next tick, in exact units
   float shown_accumulated_ = 0.0f;      // what _current_time_between_ticks was last set to
+  float interval_seconds_ = 0.0f;       // _time_between_ticks as last converted
+  std::int64_t interval_units_ = 0;     // and in time units
 };
 
 // The date on the clock panel: year, month, week, date and time texts, and one indicator per

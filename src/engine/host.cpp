@@ -492,7 +492,11 @@ void Host::Step(float dt) {
   time_.frame_count += 1;
   time_.unscaled_delta_time = dt;
   time_.delta_time = dt * time_.time_scale;
-  const std::int64_t real_units = ToTimeUnits(dt);
+  if (dt != step_seconds_) {  // the fixed step is converted once
+    step_seconds_ = dt;
+    step_units_ = ToTimeUnits(dt);
+  }
+  const std::int64_t real_units = step_units_;
   time_.delta_time_units =
       time_.time_scale == 1.0f
           ? real_units

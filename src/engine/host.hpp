@@ -193,6 +193,8 @@ class Host {
   void ForEachLive(void (*call)(Component&, const void*), const void* arg);
 
   Time time_;
+  float step_seconds_ = 0;       // the latest frame's dt
+  std::int64_t step_units_ = 0;  // and its time units
   Random random_;
   std::mt19937_64 guid_generator_;
   std::unique_ptr<Clock> clock_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
@@ -78,6 +79,8 @@ class Game {
   std::string Summary() const;
 
  private:
+  void LayOutCanvases();  // what LayoutUi and Host::EnsureUiLayout run
+
   GameOptions options_;
   std::unique_ptr<engine::AssetRegistry> assets_;  // outlives every scene object
   engine::Host host_;
@@ -87,10 +90,7 @@ class Game {
   AppScene app_;
   ProjectScene projects_;
   std::unique_ptr<AutoPlayer> auto_player_;
-  void LayOutCanvases();
-
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
-
   bool quit_done_ = false;
 };
 

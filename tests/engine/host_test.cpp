@@ -285,8 +285,9 @@ TEST(TimeUnitsTest, FloatDurationsStandForTheFractionTheyWereRoundedFrom) {
   for (const Case& c : {Case{1.0f / 60, kSecond / 60}, Case{1.0f / 30, kSecond / 30},
                         Case{1.0f / 120, kSecond / 120}, Case{1.0f / 144, kSecond / 144},
                         Case{0.1f, kSecond / 10}, Case{0.001f, kSecond / 1000},
-                        Case{0.5f, kSecond / 2}, Case{2.5f, kSecond * 5 / 2}, Case{6.0f, 6 * kSecond},
-                        Case{180.0f, 180 * kSecond}, Case{-0.25f, -kSecond / 4}, Case{0.0f, 0}}) {
+                        Case{0.5f, kSecond / 2}, Case{2.5f, kSecond * 5 / 2},
+                        Case{6.0f, 6 * kSecond}, Case{180.0f, 180 * kSecond},
+                        Case{-0.25f, -kSecond / 4}, Case{0.0f, 0}}) {
     EXPECT_EQ(engine::ToTimeUnits(c.seconds), c.units) << c.seconds;
   }
   // A value that is no simple fraction is rounded to the nearest unit.
