@@ -45,6 +45,10 @@ TEST_F(GameTest, BuildsTheOfficeWithItsPanel) {
   EXPECT_EQ(scene.date_text->text, "1");
   EXPECT_EQ(scene.time_text->text, "09:00 AM");
   EXPECT_EQ(scene.money_text->text, "500");  // a new world starts with its designer coins
+  // A day is 144 ticks of sixty frames of the default step, exactly.
+  EXPECT_EQ(game.FramesForDays(1), 144 * 60);
+  EXPECT_EQ(game.FramesForDays(365), 365 * 144 * 60);
+  EXPECT_EQ(game.FramesForDays(0.5), 72 * 60);
   // The camera looks down at the floor from above it.
   EXPECT_GT(scene.camera->object().position().y, 0);
   EXPECT_LT(scene.camera->Forward().y, 0);
