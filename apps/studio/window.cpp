@@ -332,6 +332,9 @@ void RunWindow(game::Game& game, const WindowRun& run) {
       continue;
     }
     const auto render_start = WallClock::now();
+    // Every frame the window draws, it lays the interface out for what it is about to draw; the
+    // next frame's taps hit the same rectangles.
+    game.LayoutUi();
     scene_renderer.Draw(game.host(), window.drawable_size());
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

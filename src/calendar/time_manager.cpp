@@ -16,11 +16,16 @@ DateTimeData TimeManager::StartDate() const {
   return DateTimeData(_date_in_month, _month, _year, _hour, _minutes);
 }
 
-int TimeManager::FramesPerTick(float step) const {
-  if (!(step > 0.0f)) return 1;
-  int frames = 0;
-  for (float accumulated = 0.0f; accumulated < _time_between_ticks; accumulated += step) ++frames;
-  return std::max(frames, 1);
+std::int64_t TimeManager::FramesForTicks(std::int64_t ticks, float step) const {
+  const std::int64_t frame = engine::ToTimeUnits(step);
+  if (ticks <= 0) return 0;
+  if (frame <= 0) return ticks;
+  // Tick n comes on the first frame f with f × frame >= n × interval - frame / 2 (see Update),
+  // and never more than one a frame.
+  const std::int64_t interval = std::max<std::int64_t>(engine::ToTimeUnits(_time_between_ticks), 0);
+  const std::int64_t due = 2 * ticks * interval - frame;
+  const std::int64_t frames = due <= 0 ? 0 : (due + 2 * frame - 1) / (2 * frame);
+  return std::max(frames, ticks);
 }
 
 void TimeManager::Awake() {
@@ -37,11 +42,28 @@ void TimeManager::Start() {
 
 void TimeManager::Update() {
   if (_paused) return;
-  _current_time_between_ticks += host().time().delta_time;
-  if (_time_between_ticks <= _current_time_between_ticks) {
-    _current_time_between_ticks = 0.0f;  // at most one tick a frame; the surplus is dropped
-    AdvanceTime();
+  // The count is kept in the host's exact time units, so that frames whose step divides the
+  // interval tick exactly on time (sixty frames of 1/60 s make one tick) with no drift. The
+  // tick comes on the frame nearest its moment: once the count is within half a frame of the
+  // interval. The few units it is early or late carry over to the next tick; a frame so long
+  // that it overshoots by more than half of itself ticks once and the surplus is dropped.
+  if (_current_time_between_ticks != shown_accumulated_)
+    accumulated_units_ = engine::ToTimeUnits(_current_time_between_ticks);
+  const std::int64_t frame = host().time().delta_time_units;
+  if (_time_between_ticks != interval_seconds_) {
+    interval_seconds_ = _time_between_ticks;
+    interval_units_ = engine::ToTimeUnits(_time_between_ticks);
   }
+  const std::int64_t interval = interval_units_;
+  accumulated_units_ += frame;
+  const bool tick = 2 * accumulated_units_ >= 2 * interval - frame;
+  if (tick) {
+    const std::int64_t surplus = accumulated_units_ - interval;
+    accumulated_units_ = 2 * (surplus < 0 ? -surplus : surplus) <= frame ? surplus : 0;
+  }
+  _current_time_between_ticks = static_cast<float>(engine::ToSeconds(accumulated_units_));
+  shown_accumulated_ = _current_time_between_ticks;
+  if (tick) AdvanceTime();
 }
 
 void TimeManager::OnDestroy() {

@@ -31,7 +31,8 @@ class TimeManager : public engine::Component {
   // Ticks.
   std::int32_t _tick_minutes_increase = 10;  // in-game minutes per tick
   float _time_between_ticks = 1.0f;          // seconds per tick
-  float _current_time_between_ticks = 0.0f;  // accumulated towards the next tick
+  float _current_time_between_ticks = 0.0f;  // accumulated towards the next tick (a mirror of
+                                             // the exact count below; writing it sets that)
   User::Data::UserDataWorldContainer* _user_data_word = nullptr;  // the active world
   bool _paused = false;
 
@@ -58,8 +59,9 @@ class TimeManager : public engine::Component {
 
   static DateTimeData GetDateTimeData() { return _date_time; }
 
-  // Frames of `step` seconds that one tick takes, counted the way Update adds them up.
-  int FramesPerTick(float step) const;
+  // Frames of `step` seconds (at time scale 1, unpaused, from a fresh count) after which the
+  // calendar has ticked `ticks` times, counted the way Update ticks.
+  std::int64_t FramesForTicks(std::int64_t ticks, float step) const;
 
   void Pause(bool active) { _paused = active; }
   void Tick() { AdvanceTime(); }
@@ -76,6 +78,11 @@ class TimeManager : public engine::Component {
  private:
   DateTimeData StartDate() const;
   void AdvanceTime();
+
+  std::int64_t accumulated_units_ = 0;  // game time towards the next tick, in exact units
+  float shown_accumulated_ = 0.0f;      // what _current_time_between_ticks was last set to
+  float interval_seconds_ = 0.0f;       // _time_between_ticks as last converted
+  std::int64_t interval_units_ = 0;     // and in time units
 };
 
 // The date on the clock panel: year, month, week, date and time texts, and one indicator per

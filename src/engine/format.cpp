@@ -392,12 +392,13 @@ std::string FormatBool(bool value) {
   return value ? "True" : "False";
 }
 
-std::string FormatComposite(std::string_view pattern, std::initializer_list<FormatArg> args) {
+void FormatCompositeInto(std::string& out, std::string_view pattern,
+                         std::initializer_list<FormatArg> args) {
   const auto unchanged = [&](std::string_view problem) {
     LogWarningf("Text pattern \"{}\": {}; shown unformatted", pattern, problem);
-    return std::string(pattern);
+    out.assign(pattern);
   };
-  std::string out;
+  out.clear();
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     const bool doubled = i + 1 < pattern.size() && pattern[i + 1] == c;
@@ -422,13 +423,19 @@ std::string FormatComposite(std::string_view pattern, std::initializer_list<Form
           FormatValue(args.begin()[placeholder->index], placeholder->format, pattern);
       const int width = placeholder->alignment;
       if (width >= 0) {
-        out += fmt::format("{:>{}}", text, width);
+        fmt::format_to(std::back_inserter(out), "{:>{}}", text, width);
       } else {
-        out += fmt::format("{:<{}}", text, -width);
+        fmt::format_to(std::back_inserter(out), "{:<{}}", text, -width);
       }
       i = close;
     }
   }
+}
+
+std::string FormatComposite(std::string_view pattern, std::initializer_list<FormatArg> args) {
+  std::string out;
+  out.reserve(pattern.size() + 16);
+  FormatCompositeInto(out, pattern, args);
   return out;
 }
 

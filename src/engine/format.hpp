@@ -121,5 +121,8 @@ class FormatArg {
 // "True"/"False" for bools. A malformed pattern or a missing argument logs a warning and returns
 // the pattern unchanged; an unknown format logs a warning and falls back to the plain form.
 std::string FormatComposite(std::string_view pattern, std::initializer_list<FormatArg> args);
+// The same into `out`, which keeps its room: for texts rewritten every second.
+void FormatCompositeInto(std::string& out, std::string_view pattern,
+                         std::initializer_list<FormatArg> args);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/host.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/log.hpp"
@@ -32,14 +33,14 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace detail {
-void Suspend(Routine::promise_type& promise, WaitKind kind, double seconds,
+void Suspend(Routine::promise_type& promise, WaitKind kind, std::int64_t units,
              std::function<bool()> condition) {
   const Time& time = promise.host->time();
   promise.wait = kind;
   promise.suspended_frame = time.frame_count;
   promise.condition = std::move(condition);
   promise.until =
-      kind == WaitKind::kRealSeconds ? time.unscaled_time + seconds : time.time + seconds;
+      (kind == WaitKind::kRealSeconds ? time.unscaled_time_units : time.time_units) + units;
 }
 }  // namespace detail
 
@@ -186,7 +187,7 @@ SceneObject& Host::Instantiate(const SceneObject& original, SceneObject* parent)
             fmt::format("[Host] Instantiate: a component of {} cannot be copied", from.name_));
         continue;
       }
-      Component& added = to.Attach(c->clone_(*c), c->clone_);
+      Component& added = to.Attach(c->clone_(*c), c->clone_, c->type_index_);
       added.enabled_ = c->enabled_;
       map.components_[c.get()] = &added;
       copies.push_back(&added);
@@ -211,7 +212,7 @@ SceneObject& Host::Instantiate(const SceneObject& original, SceneObject* parent)
 
 void Host::Destroy(SceneObject& object, float delay) {
   if (delay > 0) {
-    delayed_destroys_.push_back({time_.time + delay, &object, nullptr});
+    delayed_destroys_.push_back({time_.time_units + ToTimeUnits(delay), &object, nullptr});
   } else if (stepping_ || resuming_ > 0) {
     if (std::find(destroy_objects_.begin(), destroy_objects_.end(), &object) ==
         destroy_objects_.end())
@@ -223,7 +224,7 @@ void Host::Destroy(SceneObject& object, float delay) {
 
 void Host::Destroy(Component& component, float delay) {
   if (delay > 0) {
-    delayed_destroys_.push_back({time_.time + delay, nullptr, &component});
+    delayed_destroys_.push_back({time_.time_units + ToTimeUnits(delay), nullptr, &component});
   } else if (stepping_ || resuming_ > 0) {
     if (std::find(destroy_components_.begin(), destroy_components_.end(), &component) ==
         destroy_components_.end())
@@ -284,7 +285,7 @@ void Host::DestroyNow(SceneObject& object) {
 void Host::RunPendingDestroys() {
   for (std::size_t i = 0; i < delayed_destroys_.size();) {
     const DelayedDestroy d = delayed_destroys_[i];
-    if (d.due > time_.time) {
+    if (d.due > time_.time_units) {
       ++i;
       continue;
     }
@@ -325,8 +326,10 @@ void Host::MakeLive(Component& component) {
 }
 
 void Host::MakeDead(Component& component) {
-  if (component.update_slot_ < live_.size() && live_[component.update_slot_] == &component)
+  if (component.update_slot_ < live_.size() && live_[component.update_slot_] == &component) {
     live_[component.update_slot_] = nullptr;
+    ++live_holes_;
+  }
 }
 
 void Host::NotifyPause(bool paused) {
@@ -338,6 +341,17 @@ void Host::NotifyQuit() {
   quitting_ = true;
   for (std::size_t i = 0; i < live_.size(); ++i)
     if (Component* c = live_[i]) c->OnApplicationQuit();
+}
+
+void Host::SetUiLayout(std::function<void()> lay_out) {
+  ui_layout_ = std::move(lay_out);
+  ui_layout_stale_ = true;
+}
+
+void Host::EnsureUiLayout() {
+  if (!ui_layout_stale_ || !ui_layout_) return;
+  ui_layout_stale_ = false;
+  ui_layout_();
 }
 
 void Host::Post(std::function<void()> task) {
@@ -417,10 +431,10 @@ void Host::ResumeRoutines(bool end_of_frame) {
     bool due = false;
     switch (p.wait) {
       case WaitKind::kGameSeconds:
-        due = later_frame && time_.time >= p.until;
+        due = later_frame && time_.time_units >= p.until;
         break;
       case WaitKind::kRealSeconds:
-        due = later_frame && time_.unscaled_time >= p.until;
+        due = later_frame && time_.unscaled_time_units >= p.until;
         break;
       case WaitKind::kNextFrame:
         due = later_frame;
@@ -457,12 +471,16 @@ bool Host::IsRoutineRunning(RoutineHandle handle) const {
 // --- The frame -------------------------------------------------------------------------------
 
 void Host::RunPostedTasks() {
+  // The two lists trade places, so that neither gives up its room.
   std::vector<std::function<void()>> tasks;
+  tasks.swap(running_tasks_);
   {
     std::lock_guard lock(posted_mutex_);
     tasks.swap(posted_);
   }
   for (auto& task : tasks) task();
+  tasks.clear();
+  if (running_tasks_.capacity() < tasks.capacity()) running_tasks_.swap(tasks);
 }
 
 void Host::Step(float dt) {
@@ -470,16 +488,28 @@ void Host::Step(float dt) {
   RunSceneOperation();
 
   stepping_ = true;
+  ui_layout_stale_ = true;
   time_.frame_count += 1;
   time_.unscaled_delta_time = dt;
   time_.delta_time = dt * time_.time_scale;
-  time_.unscaled_time += dt;
-  time_.time += static_cast<double>(time_.delta_time);
+  if (dt != step_seconds_) {  // the fixed step is converted once
+    step_seconds_ = dt;
+    step_units_ = ToTimeUnits(dt);
+  }
+  const std::int64_t real_units = step_units_;
+  time_.delta_time_units =
+      time_.time_scale == 1.0f
+          ? real_units
+          : std::llround(static_cast<double>(real_units) * static_cast<double>(time_.time_scale));
+  time_.unscaled_time_units += real_units;
+  time_.time_units += time_.delta_time_units;
+  time_.unscaled_time = ToSeconds(time_.unscaled_time_units);
+  time_.time = ToSeconds(time_.time_units);
 
-  std::vector<Component*> starting;
-  starting.swap(pending_start_);
-  for (std::size_t i = 0; i < starting.size(); ++i) {
-    Component* c = starting[i];
+  starting_.clear();
+  starting_.swap(pending_start_);  // the two lists trade places and keep their room
+  for (std::size_t i = 0; i < starting_.size(); ++i) {
+    Component* c = starting_[i];
     // One disabled before its first frame is queued again when it is enabled.
     if (c->live_ && !c->started_) {
       c->started_ = true;
@@ -500,12 +530,13 @@ void Host::Step(float dt) {
   ResumeRoutines(true);
   RunPendingDestroys();
   stepping_ = false;
+  ui_layout_stale_ = true;
   SweepRoutines();
 
   // Compact the update list once it is mostly holes.
-  const auto holes = static_cast<std::size_t>(std::count(live_.begin(), live_.end(), nullptr));
-  if (holes > 64 && holes * 2 > live_.size()) {
+  if (live_holes_ > 64 && live_holes_ * 2 > live_.size()) {
     std::erase(live_, nullptr);
+    live_holes_ = 0;
     for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->update_slot_ = i;
   }
 }

@@ -12,9 +12,12 @@
 #include "engine/object.hpp"
 #include "engine/random.hpp"
 #include "engine/routine.hpp"
+#include "engine/time_units.hpp"
 
 namespace engine {
 
+// The host's clocks. Game and real time are counted in exact time units (time_units.hpp); the
+// seconds are derived from them, so they never drift with the frame step.
 struct Time {
   double time = 0;           // game seconds since the host started, scaled by time_scale
   double unscaled_time = 0;  // real seconds since the host started
@@ -22,6 +25,9 @@ struct Time {
   float unscaled_delta_time = 0;
   float time_scale = 1;  // 0 pauses game time; real time goes on
   std::int64_t frame_count = 0;
+  std::int64_t time_units = 0;           // `time` in time units
+  std::int64_t unscaled_time_units = 0;  // `unscaled_time` in time units
+  std::int64_t delta_time_units = 0;     // `delta_time` in time units
 };
 
 // A per-frame service that the host advances in its fixed place in the frame (tweens,
@@ -59,7 +65,8 @@ struct HostOptions {
 // Step(dt) runs one frame, in this order:
 //   1. tasks posted from other threads (Post), in the order posted, then the oldest waiting
 //      scene load or unload;
-//   2. the clocks advance: real time by dt, game time by dt × time scale, the frame count by 1;
+//   2. the clocks advance: real time by dt, game time by dt × time scale (both in exact time
+//      units), the frame count by 1;
 //   3. Start on every enabled component that has not started;
 //   4. Update on every enabled component, in the order the components were created;
 //   5. routines whose wait is over (game seconds, real seconds, next frame, condition);
@@ -67,6 +74,8 @@ struct HostOptions {
 //   7. LateUpdate on every enabled component;
 //   8. routines waiting for the end of the frame;
 //   9. destructions requested during the frame, and delayed destructions now due.
+// The user interface's layout counts as stale from the start of the frame and again after it
+// (see EnsureUiLayout).
 class Host {
  public:
   explicit Host(HostOptions options = {});
@@ -122,6 +131,16 @@ class Host {
   void AddSystem(System& system) { systems_.push_back(&system); }
   void RemoveSystem(System& system) { std::erase(systems_, &system); }
 
+  // The user interface's layout, on demand. Laying out every canvas costs far more than a frame
+  // of the simulation, so it is done only when something reads widget rectangles: whoever owns
+  // the screen registers how to lay the interface out, and readers (hit tests, taps, the draw
+  // list, the automatic player) call EnsureUiLayout first. That lays out only when the layout
+  // is stale: a frame has run, a tap was handled or InvalidateUiLayout was called since the
+  // last one. Headless frames that nothing reads lay nothing out.
+  void SetUiLayout(std::function<void()> lay_out);
+  void EnsureUiLayout();
+  void InvalidateUiLayout() { ui_layout_stale_ = true; }
+
   // Runs `task` on the main thread at the start of the next frame; safe from any thread.
   void Post(std::function<void()> task);
   // Runs the tasks posted so far, outside a frame; Step does it first thing. For waiting on
@@ -144,7 +163,8 @@ class Host {
  private:
   friend class Component;
   friend class SceneObject;
-  friend void detail::Suspend(Routine::promise_type&, WaitKind, double, std::function<bool()>);
+  friend void detail::Suspend(Routine::promise_type&, WaitKind, std::int64_t,
+                              std::function<bool()>);
 
   struct RoutineSlot {
     Routine::Handle handle;
@@ -154,7 +174,7 @@ class Host {
     bool stopped = false;
   };
   struct DelayedDestroy {
-    double due;
+    std::int64_t due;  // game time units
     SceneObject* object;
     Component* component;
   };
@@ -173,6 +193,8 @@ class Host {
   void ForEachLive(void (*call)(Component&, const void*), const void* arg);
 
   Time time_;
+  float step_seconds_ = 0;       // the latest frame's dt
+  std::int64_t step_units_ = 0;  // and its time units
   Random random_;
   std::mt19937_64 guid_generator_;
   std::unique_ptr<Clock> clock_;
@@ -181,7 +203,9 @@ class Host {
   Scene* keep_scene_ = nullptr;
 
   std::vector<Component*> live_;  // enabled components in creation order; null where one left
+  std::size_t live_holes_ = 0;    // nulls in live_
   std::vector<Component*> pending_start_;
+  std::vector<Component*> starting_;  // those starting this frame
   std::vector<RoutineSlot> routines_;
   std::uint64_t next_routine_id_ = 1;
   bool routines_dirty_ = false;
@@ -195,6 +219,8 @@ class Host {
   bool quitting_ = false;
   bool quit_requested_ = false;
   bool screen_sleep_allowed_ = true;
+  std::function<void()> ui_layout_;
+  bool ui_layout_stale_ = true;
 
   struct PendingSceneOperation {
     std::string scene;
@@ -207,6 +233,7 @@ class Host {
 
   std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> running_tasks_;  // room for the next RunPostedTasks
 
   Host* previous_current_ = nullptr;
 };

@@ -7,6 +7,13 @@
 
 namespace engine {
 
+namespace detail {
+std::uint32_t NextComponentTypeIndex() {
+  static std::atomic<std::uint32_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
 SceneObject* CloneMap::Map(SceneObject* original) const {
   auto it = objects_.find(original);
   return it == objects_.end() ? original : it->second;
@@ -182,9 +189,11 @@ glm::vec3 SceneObject::lossy_scale() const {
 }
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component,
-                               std::unique_ptr<Component> (*clone)(const Component&)) {
+                               std::unique_ptr<Component> (*clone)(const Component&),
+                               std::uint32_t type_index) {
   component->object_ = this;
   component->clone_ = clone;
+  component->type_index_ = type_index;
   components_.push_back(std::move(component));
   Component& added = *components_.back();
   added.Refresh();

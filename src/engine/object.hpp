@@ -3,6 +3,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -17,6 +21,23 @@ class Host;
 class Scene;
 class SceneObject;
 class Component;
+
+namespace detail {
+// Component types are numbered in the order the program first meets them (created or looked
+// up), so that "is this component a T?" is answered from a table instead of a dynamic_cast,
+// whose type-name comparisons made look-ups the slowest part of a frame.
+std::uint32_t NextComponentTypeIndex();
+template <class T>
+std::uint32_t ComponentTypeIndex() {
+  static const std::uint32_t index = NextComponentTypeIndex();
+  return index;
+}
+// Per looked-up type T: for each component type index, whether such components are a T
+// (0 not yet known, 1 yes, 2 no). Filled by one dynamic_cast per pair of types.
+inline constexpr std::size_t kKnownComponentTypes = 1024;
+template <class T>
+inline std::array<std::atomic<std::uint8_t>, kKnownComponentTypes> component_is_a{};
+}  // namespace detail
 
 // During Instantiate: maps objects and components of the original to their copies, so that a
 // copied component can point at the copy of its original's children instead of the originals.
@@ -78,6 +99,15 @@ class Component {
   // After Instantiate copied this component: remap pointers into the copied hierarchy.
   virtual void OnCloned(const CloneMap& /*map*/) {}
 
+  // This component as a T (a base type finds derived components), or null; answered from a
+  // table after the first time this component type is asked about T.
+  template <class T>
+  T* As();
+  template <class T>
+  const T* As() const {
+    return const_cast<Component*>(this)->As<T>();
+  }
+
  private:
   friend class SceneObject;
   friend class Host;
@@ -86,6 +116,7 @@ class Component {
 
   SceneObject* object_ = nullptr;
   std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
+  std::uint32_t type_index_ = 0;  // of the component's own (most derived) type
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -160,6 +191,10 @@ class SceneObject {
   std::vector<T*> GetComponents() const;
   template <class T>
   T* GetComponentInChildren(bool include_inactive = false) const;
+  // Calls visit(T&) for every component GetComponents<T> would list, in the same order, without
+  // building the list.
+  template <class T, class Visit>
+  void ForEachComponent(Visit&& visit) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   bool destroyed() const { return destroy_pending_; }
@@ -169,7 +204,8 @@ class SceneObject {
   friend class Component;
 
   Component& Attach(std::unique_ptr<Component> component,
-                    std::unique_ptr<Component> (*clone)(const Component&));
+                    std::unique_ptr<Component> (*clone)(const Component&),
+                    std::uint32_t type_index);
   void UpdateActiveInHierarchy(bool parent_active);
   std::unique_ptr<SceneObject> DetachFromParent();
   void StopRoutinesBelow();
@@ -197,13 +233,36 @@ T& SceneObject::AddComponent(Args&&... args) {
       return std::make_unique<T>(static_cast<const T&>(c));
     };
   }
-  return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...), clone));
+  return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...), clone,
+                                detail::ComponentTypeIndex<T>()));
+}
+
+template <class T>
+T* Component::As() {
+  std::uint8_t known = 0;
+  std::atomic<std::uint8_t>* slot = nullptr;
+  if (type_index_ < detail::kKnownComponentTypes) {
+    slot = &detail::component_is_a<T>[type_index_];
+    known = slot->load(std::memory_order_relaxed);
+  }
+  if (known == 0) {
+    T* cast = dynamic_cast<T*>(this);
+    if (slot != nullptr) slot->store(cast != nullptr ? 1 : 2, std::memory_order_relaxed);
+    return cast;
+  }
+  if (known == 2) return nullptr;
+  if constexpr (requires(Component* c) { static_cast<T*>(c); }) {
+    return static_cast<T*>(this);
+  } else {
+    return dynamic_cast<T*>(this);
+  }
 }
 
 template <class T>
 T* SceneObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroying_) return t;
+    if (!c->destroying_)
+      if (T* t = c->template As<T>()) return t;
   return nullptr;
 }
 
@@ -211,8 +270,16 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> found;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroying_) found.push_back(t);
+    if (!c->destroying_)
+      if (T* t = c->template As<T>()) found.push_back(t);
   return found;
+}
+
+template <class T, class Visit>
+void SceneObject::ForEachComponent(Visit&& visit) const {
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i].get(); !c->destroying_)
+      if (T* t = c->template As<T>()) visit(*t);
 }
 
 template <class T>

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/time_units.hpp"
+
 namespace engine {
 
 class Host;
@@ -28,7 +30,7 @@ class Routine {
   struct promise_type {
     Host* host = nullptr;
     WaitKind wait = WaitKind::kNone;
-    double until = 0;                  // game or real time at which a timed wait is over
+    std::int64_t until = 0;            // game or real time units at which a timed wait is over
     std::int64_t suspended_frame = 0;  // frame in which the routine last suspended
     std::function<bool()> condition;   // for WaitUntil
 
@@ -75,8 +77,9 @@ struct RoutineHandle {
 };
 
 namespace detail {
-// Records the wait in the promise; the host resumes the routine once the wait is over.
-void Suspend(Routine::promise_type& promise, WaitKind kind, double seconds,
+// Records the wait in the promise; the host resumes the routine once `units` of game or real
+// time (by the kind) have passed, or when the kind's other condition holds.
+void Suspend(Routine::promise_type& promise, WaitKind kind, std::int64_t units,
              std::function<bool()> condition = {});
 }  // namespace detail
 
@@ -86,7 +89,7 @@ struct WaitForSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const {
-    detail::Suspend(h.promise(), WaitKind::kGameSeconds, seconds);
+    detail::Suspend(h.promise(), WaitKind::kGameSeconds, ToTimeUnits(seconds));
   }
   void await_resume() const noexcept {}
 };
@@ -96,7 +99,7 @@ struct WaitForRealSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const {
-    detail::Suspend(h.promise(), WaitKind::kRealSeconds, seconds);
+    detail::Suspend(h.promise(), WaitKind::kRealSeconds, ToTimeUnits(seconds));
   }
   void await_resume() const noexcept {}
 };

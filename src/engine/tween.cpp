@@ -265,7 +265,12 @@ Tween Tweens::AnchorPos(ui::RectTransform& rect, const glm::vec2& to, float dura
 
 Sequence Tweens::NewSequence() {
   const detail::TweenId id = Create(Kind::kSequence, nullptr, glm::vec4(0.0f), 0.0f, {}, {});
-  records_[id.slot].sequence = std::make_unique<SequenceData>();
+  if (spare_sequences_.empty()) {
+    records_[id.slot].sequence = std::make_unique<SequenceData>();
+  } else {
+    records_[id.slot].sequence = std::move(spare_sequences_.back());
+    spare_sequences_.pop_back();
+  }
   return Sequence(this, id);
 }
 
@@ -570,6 +575,11 @@ void Tweens::Compact() {
   std::erase_if(order_, [this](std::uint32_t slot) {
     Record& r = records_[slot];
     if (r.alive) return false;
+    if (r.sequence) {
+      r.sequence->items.clear();  // keeps its room for the next sequence
+      r.sequence->last_append = 0;
+      spare_sequences_.push_back(std::move(r.sequence));
+    }
     const std::uint32_t generation = r.generation;
     r = Record{};
     r.generation = generation;

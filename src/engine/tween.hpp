@@ -218,6 +218,9 @@ class Tweens : public System {
   std::deque<Record> records_;        // fixed addresses: a callback may add records mid-advance
   std::vector<std::uint32_t> order_;  // slots of live top-level-or-nested tweens, creation order
   std::vector<std::uint32_t> free_;
+  // Sequence data of ended sequences, kept for the next ones so that a steady stream of
+  // sequences (a clock panel animating every tick) does not allocate.
+  std::vector<std::unique_ptr<SequenceData>> spare_sequences_;
   std::size_t alive_ = 0;
   int advancing_ = 0;
   Ease default_ease_ = Ease::kOutQuad;

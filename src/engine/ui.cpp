@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/host.hpp"
 #include "engine/log.hpp"
@@ -13,20 +12,24 @@ namespace {
 template <class F>
 void ForEachGroup(const SceneObject& object, F&& visit) {
   for (const SceneObject* o = &object; o != nullptr; o = o->parent())
-    for (const CanvasGroup* group : o->GetComponents<CanvasGroup>())
-      if (group->enabled()) visit(*group);
+    o->ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+      if (group.enabled()) visit(group);
+    });
 }
 
 bool OwnGroupsBlock(const SceneObject& object) {
-  for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
-    if (group->enabled() && !group->blocks_raycasts) return false;
-  return true;
+  bool block = true;
+  object.ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+    if (group.enabled() && !group.blocks_raycasts) block = false;
+  });
+  return block;
 }
 
 float OwnGroupsAlpha(const SceneObject& object) {
   float alpha = 1;
-  for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
-    if (group->enabled()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  object.ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+    if (group.enabled()) alpha *= std::clamp(group.alpha, 0.0f, 1.0f);
+  });
   return alpha;
 }
 
@@ -47,21 +50,29 @@ glm::vec2 AlignmentFractions(ChildAlignment alignment) {  // x: 0 left; y: 0 top
   return {static_cast<float>(index % 3) * 0.5f, static_cast<float>(index / 3) * 0.5f};
 }
 
-// Places the group's active children, in canvas units, and returns the group's own rectangle
-// (changed when it fits its content).
-Rect Arrange(const LayoutGroup& group, Rect own,
-             std::unordered_map<const SceneObject*, Rect>& placed) {
-  std::vector<std::pair<const SceneObject*, glm::vec2>> children;  // with their own sizes
-  for (const auto& child : group.object().children()) {
-    if (!child->active_self()) continue;
-    if (const auto* rt = child->GetComponent<RectTransform>()) {
+// A child's rectangle as its parent's layout group placed it (placed false: not arranged).
+struct Placed {
+  bool placed = false;
+  Rect rect;
+};
+
+// Places the group's active children, in canvas units, into placed[base + child index], and
+// returns the group's own rectangle (changed when it fits its content).
+Rect Arrange(const LayoutGroup& group, Rect own, std::vector<Placed>& placed, std::size_t base) {
+  const auto& children = group.object().children();
+  std::size_t arranged = 0;
+  for (std::size_t i = 0; i < children.size(); ++i) {  // first their own sizes
+    if (!children[i]->active_self()) continue;
+    if (const auto* rt = children[i]->GetComponent<RectTransform>()) {
       const Rect natural = Place(*rt, own);
-      children.emplace_back(child.get(), glm::vec2{natural.width, natural.height});
+      placed[base + i] = {true, {0, 0, natural.width, natural.height}};
+      ++arranged;
     }
   }
+  const auto size_of = [](const Placed& p) { return glm::vec2{p.rect.width, p.rect.height}; };
   const int main = group.vertical() ? 1 : 0;  // the axis children follow each other along
   const int cross = 1 - main;
-  const float count = static_cast<float>(children.size());
+  const float count = static_cast<float>(arranged);
   const float gaps = count > 0 ? group.spacing * (count - 1) : 0;
   const glm::vec2 padding_lo{group.padding_left, group.padding_top};
   const glm::vec2 padding_hi{group.padding_right, group.padding_bottom};
@@ -69,7 +80,8 @@ Rect Arrange(const LayoutGroup& group, Rect own,
 
   if (group.fit_to_content) {
     float extent = gaps + padding_lo[main] + padding_hi[main];
-    for (const auto& [child, size] : children) extent += size[main];
+    for (std::size_t i = 0; i < children.size(); ++i)
+      if (placed[base + i].placed) extent += size_of(placed[base + i])[main];
     const auto* rt = group.object().GetComponent<RectTransform>();
     const glm::vec2 pivot = rt != nullptr ? rt->pivot : glm::vec2(0.5f);
     const float pivot_down = main == 1 ? 1 - pivot.y : pivot.x;  // pivot fraction, y down
@@ -86,39 +98,53 @@ Rect Arrange(const LayoutGroup& group, Rect own,
   const float shared = share_main ? std::max(0.0f, (content_size[main] - gaps) / count) : 0;
 
   float total = gaps;
-  for (auto& [child, size] : children) {
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    Placed& p = placed[base + i];
+    if (!p.placed) continue;
+    glm::vec2 size = size_of(p);
     if (share_main) size[main] = shared;
     if (controls[cross]) size[cross] = content_size[cross];
+    p.rect.width = size.x;
+    p.rect.height = size.y;
     total += size[main];
   }
   const glm::vec2 align = AlignmentFractions(group.child_alignment);
   float cursor = content_origin[main] + (content_size[main] - total) * align[main];
-  for (const auto& [child, size] : children) {
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    Placed& p = placed[base + i];
+    if (!p.placed) continue;
+    const glm::vec2 size = size_of(p);
     glm::vec2 origin;
     origin[main] = cursor;
     origin[cross] = content_origin[cross] + (content_size[cross] - size[cross]) * align[cross];
-    placed[child] = {origin.x, origin.y, size.x, size.y};
+    p.rect = {origin.x, origin.y, size.x, size.y};
     cursor += size[main] + group.spacing;
   }
   return own;
 }
 
-void LayoutBelow(SceneObject& object, Rect own) {
-  std::unordered_map<const SceneObject*, Rect> placed;
+// Lays out the children of an object inside its rectangle. `placed` is a stack shared by the
+// whole walk: each level uses the entries above `base` for its children, so a layout allocates
+// nothing once the stack has grown to the deepest level.
+void LayoutBelow(SceneObject& object, Rect own, std::vector<Placed>& placed) {
+  const std::size_t base = placed.size();
+  const std::size_t count = object.children().size();
+  placed.resize(base + count);
   if (const auto* group = object.GetComponent<LayoutGroup>();
       group != nullptr && group->enabled()) {
-    own = Arrange(*group, own, placed);
+    own = Arrange(*group, own, placed, base);
     if (auto* rt = object.GetComponent<RectTransform>()) rt->rect = own;
   }
-  for (const auto& child : object.children()) {
+  for (std::size_t i = 0; i < count; ++i) {
+    SceneObject& child = *object.children()[i];
     Rect rect = own;
-    if (auto* rt = child->GetComponent<RectTransform>()) {
-      auto it = placed.find(child.get());
-      rect = it != placed.end() ? it->second : Place(*rt, own);
+    if (auto* rt = child.GetComponent<RectTransform>()) {
+      rect = placed[base + i].placed ? placed[base + i].rect : Place(*rt, own);
       rt->rect = rect;
     }
-    LayoutBelow(*child, rect);
+    LayoutBelow(child, rect, placed);
   }
+  placed.resize(base);
 }
 
 void FindCanvases(SceneObject& object, std::vector<SceneObject*>& found) {
@@ -154,13 +180,13 @@ void Collect(const SceneObject& object, Rect rect, float alpha, float scale,
     if (!component->is_active_and_enabled()) continue;
     const Component* c = component.get();
     WidgetKind kind;
-    if (dynamic_cast<const Image*>(c)) {
+    if (c->As<Image>()) {
       kind = WidgetKind::kImage;
-    } else if (dynamic_cast<const Text*>(c)) {
+    } else if (c->As<Text>()) {
       kind = WidgetKind::kText;
-    } else if (dynamic_cast<const Slider*>(c)) {
+    } else if (c->As<Slider>()) {
       kind = WidgetKind::kSlider;
-    } else if (dynamic_cast<const InputField*>(c)) {
+    } else if (c->As<InputField>()) {
       kind = WidgetKind::kInputField;
     } else {
       continue;
@@ -171,9 +197,9 @@ void Collect(const SceneObject& object, Rect rect, float alpha, float scale,
 }
 
 bool IsRaycastTarget(const Component& c) {
-  if (const auto* image = dynamic_cast<const Image*>(&c)) return image->raycast_target;
-  if (const auto* text = dynamic_cast<const Text*>(&c)) return text->raycast_target;
-  return dynamic_cast<const Selectable*>(&c) != nullptr;
+  if (const auto* image = c.As<Image>()) return image->raycast_target;
+  if (const auto* text = c.As<Text>()) return text->raycast_target;
+  return c.As<Selectable>() != nullptr;
 }
 
 // Walks in drawing order, so the last target containing the point is the topmost.
@@ -188,8 +214,11 @@ void Hit(SceneObject& object, Rect rect, float scale, glm::vec2 point, Component
 }
 
 InputField* FindFocused(const SceneObject& object) {
-  for (InputField* field : object.GetComponents<InputField>())
-    if (field->focused()) return field;
+  InputField* focused = nullptr;
+  object.ForEachComponent<InputField>([&](InputField& field) {
+    if (focused == nullptr && field.focused()) focused = &field;
+  });
+  if (focused != nullptr) return focused;
   for (const auto& child : object.children())
     if (InputField* found = FindFocused(*child)) return found;
   return nullptr;
@@ -203,9 +232,13 @@ SceneObject* OuterCanvasOf(SceneObject& object) {
 }
 
 Selectable* HandlerFor(SceneObject& object) {
-  for (SceneObject* o = &object; o != nullptr; o = o->parent())
-    for (Selectable* s : o->GetComponents<Selectable>())
-      if (s->is_active_and_enabled()) return s;
+  for (SceneObject* o = &object; o != nullptr; o = o->parent()) {
+    Selectable* handler = nullptr;
+    o->ForEachComponent<Selectable>([&](Selectable& s) {
+      if (handler == nullptr && s.is_active_and_enabled()) handler = &s;
+    });
+    if (handler != nullptr) return handler;
+  }
   return nullptr;
 }
 
@@ -338,16 +371,26 @@ void LayoutCanvas(SceneObject& canvas_object, glm::vec2 screen_size) {
   canvas->size = screen_size / canvas->scale_factor;
   const Rect rect{0, 0, canvas->size.x, canvas->size.y};
   if (auto* rt = canvas_object.GetComponent<RectTransform>()) rt->rect = rect;
-  LayoutBelow(canvas_object, rect);
+  thread_local std::vector<Placed> placed;  // kept for the next layout
+  placed.clear();
+  LayoutBelow(canvas_object, rect, placed);
+}
+
+void Canvases(Host& host, std::vector<SceneObject*>& found) {
+  found.clear();
+  for (const auto& scene : host.scenes())
+    for (const auto& root : scene->roots()) FindCanvases(*root, found);
+  // By sort order, keeping the order of scenes and objects among equals: an insertion sort, as
+  // there are few canvases and std::stable_sort would ask for a buffer each time.
+  const auto order = [](const SceneObject* o) { return o->GetComponent<Canvas>()->sort_order; };
+  for (std::size_t i = 1; i < found.size(); ++i)
+    for (std::size_t j = i; j > 0 && order(found[j]) < order(found[j - 1]); --j)
+      std::swap(found[j], found[j - 1]);
 }
 
 std::vector<SceneObject*> Canvases(Host& host) {
   std::vector<SceneObject*> found;
-  for (const auto& scene : host.scenes())
-    for (const auto& root : scene->roots()) FindCanvases(*root, found);
-  std::stable_sort(found.begin(), found.end(), [](SceneObject* a, SceneObject* b) {
-    return a->GetComponent<Canvas>()->sort_order < b->GetComponent<Canvas>()->sort_order;
-  });
+  Canvases(host, found);
   return found;
 }
 
@@ -364,6 +407,7 @@ std::vector<DrawItem> CollectDrawList(SceneObject& canvas_object) {
 }
 
 std::vector<DrawItem> CollectDrawList(Host& host) {
+  host.EnsureUiLayout();
   std::vector<DrawItem> items;
   for (SceneObject* canvas : Canvases(host)) {
     std::vector<DrawItem> more = CollectDrawList(*canvas);
@@ -380,7 +424,9 @@ Component* HitTest(SceneObject& canvas_object, glm::vec2 point) {
 }
 
 Component* HitTest(Host& host, glm::vec2 point) {
-  const std::vector<SceneObject*> canvases = Canvases(host);
+  host.EnsureUiLayout();
+  thread_local std::vector<SceneObject*> canvases;  // kept for the next hit test
+  Canvases(host, canvases);
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
     if (Component* hit = HitTest(**it, point)) return hit;
   return nullptr;
@@ -391,7 +437,9 @@ bool IsPointerOverUi(Host& host, glm::vec2 point) {
 }
 
 InputField* FocusedInputField(Host& host) {
-  for (SceneObject* canvas : Canvases(host))
+  thread_local std::vector<SceneObject*> canvases;  // kept for the next call
+  Canvases(host, canvases);
+  for (SceneObject* canvas : canvases)
     if (InputField* field = FindFocused(*canvas)) return field;
   return nullptr;
 }
@@ -415,6 +463,8 @@ bool Tap(Host& host, glm::vec2 point) {
   } else if (auto* field = dynamic_cast<InputField*>(handler)) {
     field->Focus();
   }
+  // What the tap did may have moved widgets: the next reader lays the interface out again.
+  host.InvalidateUiLayout();
   return true;
 }
 

@@ -319,6 +319,8 @@ void LayoutAll(Host& host, glm::vec2 screen_size);
 // The root canvas objects of every scene, active or not, in drawing order (sort order, then the
 // order of scenes and objects).
 std::vector<SceneObject*> Canvases(Host& host);
+// The same into `found` (cleared first), which keeps its room for the next call.
+void Canvases(Host& host, std::vector<SceneObject*>& found);
 
 enum class WidgetKind { kImage, kText, kSlider, kInputField };
 
@@ -343,10 +345,12 @@ struct DrawItem {
 std::vector<DrawItem> CollectDrawList(SceneObject& canvas_object);
 std::vector<DrawItem> CollectDrawList(Host& host);
 
-// The topmost raycast target under a point in screen pixels (from the last layout): images with
+// The topmost raycast target under a point in screen pixels: images with
 // raycast_target, buttons, sliders, input fields, and texts marked as raycast targets. Inactive
 // objects, disabled components and subtrees whose canvas groups do not block raycasts are
-// skipped. Null when nothing is hit.
+// skipped. Null when nothing is hit. The canvas form uses the canvas's last layout; the host
+// forms (and Tap and the host's draw list) first bring the host's layout up to date
+// (Host::EnsureUiLayout).
 Component* HitTest(SceneObject& canvas_object, glm::vec2 point);
 Component* HitTest(Host& host, glm::vec2 point);
 bool IsPointerOverUi(Host& host, glm::vec2 point);

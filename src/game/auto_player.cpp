@@ -8,7 +8,7 @@
 
 namespace game {
 namespace {
-constexpr double kDecisionInterval = 0.5;  // real seconds between the player's decisions
+constexpr float kDecisionInterval = 0.5f;  // real seconds between the player's decisions
 }  // namespace
 
 AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const ProjectScene& projects,
@@ -33,20 +33,21 @@ AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const Proje
 AutoPlayer::~AutoPlayer() = default;
 
 void AutoPlayer::Step() {
-  const double now = host_.time().time;
+  const std::int64_t now = host_.time().time_units;
   if (now >= next_tap_ && scene_.work_button != nullptr) {
-    next_tap_ = now + tap_interval_;
+    next_tap_ = now + engine::ToTimeUnits(tap_interval_);
     if (TapWidget(*scene_.work_button)) ++taps_;
   }
-  const double real_now = host_.time().unscaled_time;
+  const std::int64_t real_now = host_.time().unscaled_time_units;
   if (projects_ != nullptr && real_now >= next_decision_) {
-    next_decision_ = real_now + kDecisionInterval;
+    next_decision_ = real_now + engine::ToTimeUnits(kDecisionInterval);
     PlayProjects();
     BuyMarketing();
   }
 }
 
 bool AutoPlayer::TapWidget(const engine::Component& widget) {
+  host_.EnsureUiLayout();  // the widget's rectangle as it is now
   const auto* rect = widget.object().GetComponent<engine::ui::RectTransform>();
   if (rect == nullptr || scene_.canvas == nullptr) return false;
   // Rectangles are in canvas units; taps are in screen pixels.

@@ -24,7 +24,7 @@ class AutoPlayer {
   AutoPlayer(const AutoPlayer&) = delete;
   AutoPlayer& operator=(const AutoPlayer&) = delete;
 
-  // After each frame (and after the user interface was laid out).
+  // After each frame.
   void Step();
   int taps() const { return taps_; }
   int projects_started() const { return projects_started_; }
@@ -47,8 +47,8 @@ class AutoPlayer {
   Project::ProjectType* type_ = nullptr;
   double marketing_reserve_ = 0;  // money kept back for the next project
   float tap_interval_;
-  double next_tap_ = 0.0;
-  double next_decision_ = 0.0;
+  std::int64_t next_tap_ = 0;       // game time units
+  std::int64_t next_decision_ = 0;  // real time units
   bool prompt_open_ = false;
   int taps_ = 0;
   int projects_started_ = 0;

@@ -51,6 +51,7 @@ Game::Game(GameOptions options)
   projects_ = BuildProjectScene(host_, *assets_, app_, scene_);
   if (options_.autoplay)
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
+  host_.SetUiLayout([this] { LayOutCanvases(); });
   LayoutUi();
 }
 
@@ -66,11 +67,17 @@ void Game::SetScreen(glm::vec2 size_pixels, float ui_scale) {
 }
 
 void Game::LayoutUi() {
+  host_.InvalidateUiLayout();
+  host_.EnsureUiLayout();
+}
+
+void Game::LayOutCanvases() {
   // A canvas that follows a reference size gets its scale factor from the screen; shrinking the
   // reference by the UI scale makes that factor (and so everything drawn) that much larger.
   // Canvases with a fixed scale factor keep it.
   const float scale = options_.ui_scale;
-  for (engine::SceneObject* object : engine::ui::Canvases(host_)) {
+  engine::ui::Canvases(host_, canvases_);
+  for (engine::SceneObject* object : canvases_) {
     auto* canvas = object->GetComponent<engine::ui::Canvas>();
     const bool follows_screen =
         canvas != nullptr && canvas->reference_size.x > 0 && canvas->reference_size.y > 0;
@@ -86,10 +93,10 @@ void Game::LayoutUi() {
 }
 
 void Game::Step(float dt) {
-  LayoutUi();
+  if (options_.layout_every_frame) LayoutUi();
   host_.Step(dt);
   if (auto_player_) {
-    LayoutUi();
+    if (options_.layout_every_frame) LayoutUi();
     auto_player_->Step();
   }
 }
@@ -108,9 +115,12 @@ void Game::Quit() {
 
 std::int64_t Game::FramesForDays(double days) const {
   const TimeManager& calendar = *app_.calendar;
-  const double ticks_per_day = 24.0 * 60.0 / std::max(calendar._tick_minutes_increase, 1);
-  return static_cast<std::int64_t>(
-      std::ceil(days * ticks_per_day * calendar.FramesPerTick(options_.step)));
+  const double ticks = days * 24.0 * 60.0 / std::max(calendar._tick_minutes_increase, 1);
+  // Whole ticks stay whole: 365 days are 52,560 ticks, not one more for a rounding error.
+  const double whole = std::round(ticks);
+  const auto needed =
+      static_cast<std::int64_t>(std::fabs(ticks - whole) < 1e-9 ? whole : std::ceil(ticks));
+  return calendar.FramesForTicks(needed, options_.step);
 }
 
 std::int64_t InGameMinutes(const DateTimeData& date) {

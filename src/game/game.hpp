@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
@@ -27,6 +28,9 @@ struct GameOptions {
   bool autoplay = false;
   glm::vec2 screen_size{540.0f, 960.0f};  // pixels
   float ui_scale = 1.0f;
+  // For tests: lay the interface out before and after every frame, as if something read it all
+  // the time, instead of only when read (Host::EnsureUiLayout).
+  bool layout_every_frame = false;
 };
 
 // What a run of the game did, for the lines of its summary that the game cannot know itself.
@@ -62,13 +66,16 @@ class Game {
 
   // The screen the user interface is laid out for, and the player's UI scale: 1 keeps the
   // scale a canvas picks from its reference size, 2 draws it twice as large (canvases with a
-  // fixed scale factor keep theirs).
+  // fixed scale factor keep theirs). Setting them lays the interface out at once.
   void SetScreen(glm::vec2 size_pixels, float ui_scale);
   glm::vec2 screen_size() const { return options_.screen_size; }
   float ui_scale() const { return options_.ui_scale; }
+  // Lays the interface out now, for the window before it draws. Everything else reads the
+  // layout through Host::EnsureUiLayout, which lays it out for this screen only when stale.
   void LayoutUi();
 
-  // One frame of the fixed step, or of `dt` seconds.
+  // One frame of the fixed step, or of `dt` seconds. It lays nothing out (unless the options
+  // ask for it): see LayoutUi.
   void Step() { Step(options_.step); }
   void Step(float dt);
 
@@ -87,6 +94,8 @@ class Game {
   const std::string& save_error() const;
 
  private:
+  void LayOutCanvases();  // what LayoutUi and Host::EnsureUiLayout run
+
   GameOptions options_;
   std::unique_ptr<engine::AssetRegistry> assets_;  // outlives every scene object
   engine::Host host_;
@@ -96,6 +105,7 @@ class Game {
   AppScene app_;
   ProjectScene projects_;
   std::unique_ptr<AutoPlayer> auto_player_;
+  std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;
 };
 

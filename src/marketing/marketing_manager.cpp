@@ -206,8 +206,8 @@ void MarketingOptionPurchaseSection::Purchase() {
 void MarketingOptionPurchaseSection::ShowRemaining() {
   if (_in_progress_text == nullptr) return;
   const double whole = std::max(0.0, std::floor(static_cast<double>(remaining_)));
-  _in_progress_text->text = engine::FormatComposite("Marketing in Progress... {0:g}",
-                                                    {engine::TimeSpanFromSeconds(whole)});
+  engine::FormatCompositeInto(_in_progress_text->text, "Marketing in Progress... {0:g}",
+                              {engine::TimeSpanFromSeconds(whole)});
 }
 
 engine::Routine MarketingOptionPurchaseSection::Countdown() {

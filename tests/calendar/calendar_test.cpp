@@ -188,6 +188,67 @@ TEST_F(TimeManagerTest, LongFramesTickOnceAndPauseHoldsTheClock) {
   EXPECT_EQ(TimeManager::GetDateTimeData()._minutes, start._minutes + 20);
 }
 
+struct TickStep {
+  float step;
+  int frames_per_tick;
+};
+
+class CalendarTickTest : public TimeManagerTest, public ::testing::WithParamInterface<TickStep> {
+ protected:
+  // Ticks since the default start at 09:00, from the date.
+  static int Ticks() {
+    const DateTimeData now = TimeManager::GetDateTimeData();
+    const int start = At(1, 1, 1, 9, 0).total_number_days() * 24 * 60 + 9 * 60;
+    return (now.total_number_days() * 24 * 60 + now._hour * 60 + now._minutes - start) / 10;
+  }
+};
+
+// Sixty frames of 1/60 s are one tick, and so on for every step that divides a second: the
+// N-th tick comes exactly on frame N × frames per tick, also ten thousand seconds in.
+TEST_P(CalendarTickTest, TicksExactlyOnTimeWithoutDrift) {
+  const auto [step, per_tick] = GetParam();
+  TimeManager& manager = Make();
+  int ticks_run = 0;
+  for (const int ticks : {1, 3, 10'000}) {
+    StepFrames((ticks - ticks_run) * per_tick - 1, step);
+    EXPECT_EQ(Ticks(), ticks - 1) << "one frame before tick " << ticks;
+    StepFrames(1, step);
+    EXPECT_EQ(Ticks(), ticks);
+    ticks_run = ticks;
+    EXPECT_EQ(manager.FramesForTicks(ticks, step), std::int64_t{ticks} * per_tick);
+  }
+  EXPECT_EQ(manager._current_time_between_ticks, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CalendarTickTest,
+                         ::testing::Values(TickStep{1.0f / 60, 60}, TickStep{1.0f / 30, 30},
+                                           TickStep{1.0f / 120, 120}, TickStep{0.1f, 10},
+                                           TickStep{0.5f, 2}, TickStep{1.0f, 1}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.frames_per_tick) + "FramesATick";
+                         });
+
+// Steps that do not divide a second tick on the frame nearest each tick's moment, so the
+// calendar keeps time on average; FramesForTicks counts the way the ticking goes.
+TEST_F(TimeManagerTest, StepsThatDoNotDivideASecondKeepTimeOnAverage) {
+  for (const float step : {0.3f, 0.75f, 0.7f / 60.0f}) {
+    TimeManager& manager = Make();
+    fired.clear();
+    int ticks = -1;  // Start shows the date in the first frame
+    for (std::int64_t frame = 1; ticks < 40; ++frame) {
+      host().Step(step);
+      const auto changes = static_cast<int>(std::count(fired.begin(), fired.end(), "change"));
+      if (changes - 1 == ticks) continue;
+      ticks = changes - 1;
+      if (ticks == 0) continue;
+      EXPECT_EQ(manager.FramesForTicks(ticks, step), frame) << step << " tick " << ticks;
+      // Each tick is within half a frame of its moment.
+      EXPECT_NEAR(static_cast<double>(frame) * step, ticks, step / 2 + 1e-5) << step;
+    }
+    host().Destroy(manager.object());
+  }
+}
+
 TEST_F(TimeManagerTest, SavesUnderItsNameAndLoadsWhenTheWorldLoads) {
   TimeManager& manager = Make(At(5, 2, 1, 8, 0));
   world.data.time.Set("Calendar", At(20, 7, 3, 15, 30));

@@ -179,6 +179,14 @@ TEST(FormatTest, CompositeFillsPlaceholders) {
       {FormatComposite("no placeholders", {}), "no placeholders"},
   };
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+  // Into a text that already holds something, as a countdown label is rewritten.
+  std::string label = "Marketing in Progress... 0:00:10 and more";
+  FormatCompositeInto(label, "Marketing in Progress... {0:g}", {seconds{9}});
+  EXPECT_EQ(label, "Marketing in Progress... 0:00:09");
+  LogCapture log;
+  FormatCompositeInto(label, "{0", {1});
+  EXPECT_EQ(label, "{0");  // a bad pattern is shown as written
+  EXPECT_EQ(log.Warnings(), 1);
 }
 
 TEST(FormatTest, CompositeWarnsAndFallsBack) {

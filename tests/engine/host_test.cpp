@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,132 @@ TEST_F(HostTest, InstantiateCopiesHierarchyAndRemapsReferences) {
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->value, 42);
   EXPECT_EQ(copied->target, &copy.child(0));
+}
+
+// Frames of a step that divides a second add up to whole seconds exactly, however many there are.
+TEST(TimeUnitsTest, FloatDurationsStandForTheFractionTheyWereRoundedFrom) {
+  constexpr std::int64_t kSecond = engine::kTimeUnitsPerSecond;
+  struct Case {
+    float seconds;
+    std::int64_t units;
+  };
+  for (const Case& c : {Case{1.0f / 60, kSecond / 60}, Case{1.0f / 30, kSecond / 30},
+                        Case{1.0f / 120, kSecond / 120}, Case{1.0f / 144, kSecond / 144},
+                        Case{0.1f, kSecond / 10}, Case{0.001f, kSecond / 1000},
+                        Case{0.5f, kSecond / 2}, Case{2.5f, kSecond * 5 / 2},
+                        Case{6.0f, 6 * kSecond}, Case{180.0f, 180 * kSecond},
+                        Case{-0.25f, -kSecond / 4}, Case{0.0f, 0}}) {
+    EXPECT_EQ(engine::ToTimeUnits(c.seconds), c.units) << c.seconds;
+  }
+  // A value that is no simple fraction is rounded to the nearest unit.
+  const float odd = 0.0163421f;
+  EXPECT_EQ(engine::ToTimeUnits(odd),
+            std::llround(static_cast<double>(odd) * static_cast<double>(kSecond)));
+  EXPECT_EQ(engine::ToSeconds(10'000 * kSecond), 10'000.0);
+  EXPECT_EQ(engine::ToSeconds(kSecond / 4), 0.25);
+}
+
+struct ExactStep {
+  float step;
+  int frames_per_second;
+};
+
+class ExactTimeTest : public HostTest, public ::testing::WithParamInterface<ExactStep> {};
+
+// The clocks and whole-second routines follow the frame count exactly, also far into a run.
+TEST_P(ExactTimeTest, WholeSecondsComeAfterExactlyTheirFrames) {
+  const auto [step, per_second] = GetParam();
+  struct Owner : Component {};
+  Owner& owner = host().CreateObject("Clock").AddComponent<Owner>();
+  int game_seconds = 0, real_seconds = 0;
+  owner.StartRoutine(Count(&game_seconds, 1.0f, false));
+  owner.StartRoutine(Count(&real_seconds, 1.0f, true));
+  int seconds_run = 0;
+  for (const int seconds : {1, 7, 10'000}) {
+    StepFrames((seconds - seconds_run) * per_second - 1, step);
+    EXPECT_EQ(game_seconds, seconds - 1) << "one frame before second " << seconds;
+    StepFrames(1, step);
+    seconds_run = seconds;
+    EXPECT_EQ(host().time().time, static_cast<double>(seconds)) << seconds;
+    EXPECT_EQ(host().time().unscaled_time, static_cast<double>(seconds)) << seconds;
+    EXPECT_EQ(game_seconds, seconds);
+    EXPECT_EQ(real_seconds, seconds);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ExactTimeTest,
+                         ::testing::Values(ExactStep{1.0f / 60, 60}, ExactStep{1.0f / 30, 30},
+                                           ExactStep{1.0f / 120, 120}, ExactStep{0.1f, 10},
+                                           ExactStep{0.5f, 2}, ExactStep{1.0f, 1}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.frames_per_second) + "FramesASecond";
+                         });
+
+struct Part : Component {
+  int id = 0;
+};
+struct Widget : Part {};
+struct Gadget : Widget {};
+struct Other : Component {};
+
+// Look-ups by type: a base finds derived components, in the order they were added, destroying
+// ones are skipped, copies are found like their originals.
+TEST_F(HostTest, ComponentsAreFoundByTheirTypeAndBases) {
+  SceneObject& object = host().CreateObject("Box");
+  object.AddComponent<Other>();
+  Widget& widget = object.AddComponent<Widget>();
+  Gadget& gadget = object.AddComponent<Gadget>();
+  Part& part = object.AddComponent<Part>();
+  EXPECT_EQ(object.GetComponent<Part>(), &widget);
+  EXPECT_EQ(object.GetComponent<Widget>(), &widget);
+  EXPECT_EQ(object.GetComponent<Gadget>(), &gadget);
+  EXPECT_EQ(object.GetComponents<Part>(), (std::vector<Part*>{&widget, &gadget, &part}));
+  EXPECT_EQ(object.GetComponents<Widget>(), (std::vector<Widget*>{&widget, &gadget}));
+  EXPECT_EQ(object.GetComponents<Component>().size(), 4u);
+  EXPECT_EQ(object.GetComponent<Other>()->As<Part>(), nullptr);
+  EXPECT_EQ(static_cast<Component&>(gadget).As<Widget>(), &gadget);
+
+  SceneObject& child = object.CreateChild("Inner");
+  Gadget& inner = child.AddComponent<Gadget>();
+  EXPECT_EQ(object.GetComponentInChildren<Gadget>(), &gadget);
+  EXPECT_EQ(child.GetComponentInChildren<Part>(), &inner);
+
+  // A component destroyed during a frame is found until the frame ends; one being destroyed is
+  // skipped by look-ups from the destruction hooks.
+  struct Destroyer : Component {
+    Component* target = nullptr;
+    Part* seen = nullptr;
+    void Update() override {
+      if (target == nullptr) return;
+      host().Destroy(*target);
+      seen = target->object().GetComponent<Part>();
+      target = nullptr;
+    }
+  };
+  Destroyer& destroyer = host().CreateObject("Destroyer").AddComponent<Destroyer>();
+  destroyer.target = &widget;
+  StepFrames(1);
+  EXPECT_EQ(destroyer.seen, &widget);
+  EXPECT_EQ(object.GetComponent<Part>(), &gadget);
+  struct Watcher : Part {
+    Part** seen = nullptr;
+    void OnDestroy() override { *seen = object().GetComponent<Part>(); }
+  };
+  SceneObject& watched = host().CreateObject("Watched");
+  Watcher& watcher = watched.AddComponent<Watcher>();
+  Part& next = watched.AddComponent<Part>();
+  Part* seen = nullptr;
+  watcher.seen = &seen;
+  host().Destroy(watcher);
+  EXPECT_EQ(seen, &next);
+  host().Destroy(gadget);
+  EXPECT_EQ(object.GetComponent<Widget>(), nullptr);
+  EXPECT_EQ(object.GetComponent<Part>(), &part);
+
+  SceneObject& copy = host().Instantiate(object);
+  EXPECT_EQ(copy.GetComponents<Part>().size(), 1u);
+  EXPECT_NE(copy.GetComponent<Part>(), &part);
+  EXPECT_EQ(copy.child(0).GetComponent<Widget>(), copy.GetComponentInChildren<Gadget>());
 }
 
 TEST_F(HostTest, PostedTasksRunAtTheStartOfTheNextFrame) {

@@ -299,6 +299,46 @@ TEST_F(UiTest, InputFieldFocusesOnTapKeepsLimitAndEndsEditElsewhere) {
   EXPECT_EQ(FocusedInputField(host()), nullptr);
 }
 
+// The layout runs only when something reads rectangles, once per change: frames that nobody
+// reads lay nothing out, and a tap that opens a panel lets the next reader see it.
+TEST_F(UiTest, TheHostLaysOutOnDemandOnlyWhenStale) {
+  int layouts = 0;
+  host().SetUiLayout([&] {
+    ++layouts;
+    Layout();
+  });
+  Button& open = CreateButton(root(), "Open", "Open", Placement::At({0, 1}, {0, 0}, {100, 50}));
+  VerticalLayoutGroup& column =
+      CreateWidget(root(), "Column", Placement::At({1, 1}, {0, 0}, {100, 200}))
+          .object()
+          .AddComponent<VerticalLayoutGroup>();
+  Button& more = CreateButton(column.object(), "More", "More", Placement::Centered({100, 50}));
+  Button& extra = CreateButton(column.object(), "Extra", "Extra", Placement::Centered({100, 50}));
+  more.object().SetActive(false);
+  int extra_clicks = 0;
+  extra.on_click.Add({this, "Count"}, [&] { ++extra_clicks; });
+  open.on_click.Add({this, "Open"}, [&] { more.object().SetActive(true); });
+
+  StepFrames(100);
+  EXPECT_EQ(layouts, 0);
+  // Before the tap, "Extra" tops the column; the tap on "Open" pushes it down a row.
+  EXPECT_NE(HitTest(host(), {350, 25}), nullptr);
+  EXPECT_EQ(HitTest(host(), {350, 75}), nullptr);
+  EXPECT_EQ(layouts, 1);
+  EXPECT_TRUE(Tap(host(), {50, 25}));
+  EXPECT_EQ(layouts, 1);
+  EXPECT_TRUE(Tap(host(), {350, 75}));
+  EXPECT_EQ(extra_clicks, 1);
+  EXPECT_EQ(layouts, 2);
+  CollectDrawList(host());
+  IsPointerOverUi(host(), {0, 0});
+  EXPECT_EQ(layouts, 3);  // the second tap was handled since
+  StepFrames(1);
+  CollectDrawList(host());
+  CollectDrawList(host());
+  EXPECT_EQ(layouts, 4);
+}
+
 TEST_F(UiTest, ShowHideFadesThroughCanvasGroupAndAnnouncesFirst) {
   Image& panel = CreateImage(root(), "Panel", "", Placement::Stretch());
   auto& controller = panel.object().AddComponent<ShowHide>();

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "engine/ui.hpp"
+#include "persistence/encryptor_decryptor.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
@@ -43,6 +48,10 @@ TEST_F(GameTest, BuildsTheOfficeWithItsPanel) {
   EXPECT_EQ(scene.date_text->text, "1");
   EXPECT_EQ(scene.time_text->text, "09:00 AM");
   EXPECT_EQ(scene.money_text->text, "500");  // a new world starts with its designer coins
+  // A day is 144 ticks of sixty frames of the default step, exactly.
+  EXPECT_EQ(game.FramesForDays(1), 144 * 60);
+  EXPECT_EQ(game.FramesForDays(365), 365 * 144 * 60);
+  EXPECT_EQ(game.FramesForDays(0.5), 72 * 60);
   // The camera looks down at the floor from above it.
   EXPECT_GT(scene.camera->object().position().y, 0);
   EXPECT_LT(scene.camera->Forward().y, 0);
@@ -55,6 +64,7 @@ TEST_F(GameTest, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
   const game::OfficeScene& scene = game.scene();
   game.Step();  // the first frame loads the player's data
   // A tap in the middle of the button, in screen pixels, reaches it.
+  game.host().EnsureUiLayout();
   const auto* rect = scene.work_button->object().GetComponent<ui::RectTransform>();
   ASSERT_TRUE(ui::Tap(game.host(), rect->rect.center() * scene.canvas->scale_factor));
   for (std::int64_t i = 0; i < game.FramesForDays(1); ++i) game.Step();
@@ -71,6 +81,7 @@ TEST_F(GameTest, TheMarketingButtonOpensAndClosesTheCampaigns) {
   ASSERT_NE(projects.marketing_button, nullptr);
   const ui::ShowHide& panel = *projects.marketing_panel->_show_hide;
   EXPECT_FALSE(panel.shown());
+  game.host().EnsureUiLayout();
   const auto* rect = projects.marketing_button->object().GetComponent<ui::RectTransform>();
   const glm::vec2 at = rect->rect.center() * game.scene().canvas->scale_factor;
   ASSERT_TRUE(ui::Tap(game.host(), at));
@@ -138,6 +149,49 @@ TEST(InGameTime, ReadsAsDaysHoursAndMinutes) {
   EXPECT_EQ(game::InGameMinutes(DateTimeData(2, 1, 1, 9, 30)) -
                 game::InGameMinutes(DateTimeData(1, 1, 1, 9, 0)),
             24 * 60 + 30);
+}
+
+// The saved files of a folder, unscrambled, with the wall-clock times (save and session stamps)
+// blanked: everything else must not depend on when the run happened.
+std::map<std::string, std::string> SavedPlainContent(const std::filesystem::path& folder) {
+  const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z)");
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string plain = SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(bytes.str());
+    files[entry.path().filename().string()] = std::regex_replace(plain, utc, "<utc>");
+  }
+  return files;
+}
+
+// Whether the interface is laid out every frame or only when read changes nothing the game
+// saves: a seeded month of the automatic player gives the same files either way.
+TEST_F(GameTest, LayingOutOnDemandPlaysLikeLayingOutEveryFrame) {
+  std::map<std::string, std::string> saved[2];
+  int released = 0;
+  for (const bool every_frame : {true, false}) {
+    testing_support::TempDir data;
+    game::GameOptions options;
+    options.data_folder = data.path();
+    options.seed = 7;
+    options.step = 1.0f;  // a month in few frames; the player's taps go through the layout
+    options.autoplay = true;
+    options.layout_every_frame = every_frame;
+    {
+      game::Game game(options);
+      for (std::int64_t i = 0, frames = game.FramesForDays(30); i < frames; ++i) game.Step();
+      released = game.auto_player()->projects_released();
+      EXPECT_GT(game.auto_player()->taps(), 100);
+      EXPECT_EQ(game.scene().status->work_done(), game.auto_player()->taps());
+    }
+    saved[every_frame ? 0 : 1] = SavedPlainContent(data.path());
+  }
+  EXPECT_GE(released, 1);
+  ASSERT_GE(saved[0].size(), 4u);
+  EXPECT_EQ(saved[0], saved[1]);
 }
 
 TEST_F(GameTest, UiScaleEnlargesTheCanvasAndFollowsTheScreen) {
