@@ -7,9 +7,16 @@
 #include <string>
 
 #include "alloc_counter.hpp"
+#include "engine/log.hpp"
 #include "game/game.hpp"
 
 namespace {
+
+// Keeps the game's log out of the benchmark's output while it lives.
+struct QuietLog {
+  QuietLog() { engine::SetLogSink([](const engine::LogLine&) {}); }
+  ~QuietLog() { engine::SetLogSink({}); }
+};
 
 // A game with the automatic player that saves, when it quits, into a folder of its own (never
 // the player's), removed afterwards.
@@ -88,5 +95,55 @@ void BM_HeadlessInGameDay(benchmark::State& state) {
   state.counters["frames_per_day"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_HeadlessInGameDay)->Unit(benchmark::kMillisecond);
+
+// The saves of ten in-game years of the automatic player, made once per benchmark run (with a
+// one-second step, so that it takes seconds rather than a minute) in a folder of its own.
+const std::filesystem::path& TenYearSave() {
+  static const std::filesystem::path folder = [] {
+    const std::filesystem::path made = std::filesystem::temp_directory_path() /
+                                       ("studio-bench-ten-years-" + std::to_string(::getpid()));
+    game::GameOptions options;
+    options.autoplay = true;
+    options.seed = 7;
+    options.step = 1.0f;
+    options.data_folder = made;
+    game::Game game(options);
+    for (std::int64_t i = 0, frames = game.FramesForDays(3650); i < frames; ++i) game.Step();
+    return made;
+  }();
+  return folder;
+}
+
+// Start-up: making the game and its first frame, in which it loads the player's data. Argument 0
+// starts in an empty folder (a first launch), 1 with the ten-year save; the ratio of the two is
+// what a long history costs at start-up. Each iteration starts from a fresh copy of the files.
+void BM_StartUp(benchmark::State& state) {
+  const QuietLog quiet;
+  const bool with_save = state.range(0) == 1;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("studio-bench-start-" + std::to_string(::getpid()));
+  game::GameOptions options;
+  options.seed = 7;
+  options.data_folder = folder;
+  std::size_t saved_bytes = 0;
+  if (with_save)
+    for (const auto& entry : std::filesystem::directory_iterator(TenYearSave()))
+      if (entry.path().extension() == ".json") saved_bytes += entry.file_size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(folder);
+    if (with_save) std::filesystem::copy(TenYearSave(), folder);
+    state.ResumeTiming();
+    auto game = std::make_unique<game::Game>(options);
+    game->Step();
+    benchmark::DoNotOptimize(game->app().data_manager->is_user_data_loaded());
+    state.PauseTiming();
+    game.reset();  // the quit save is not part of start-up
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["saved_bytes"] = static_cast<double>(saved_bytes);
+}
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
