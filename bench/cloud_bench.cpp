@@ -137,35 +137,32 @@ void RunRecordWrites(benchmark::State& state, const std::string& binary) {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// The client counts every write benchmark runs with.
+benchmark::internal::Benchmark* WithClients(benchmark::internal::Benchmark* b) {
+  return b->ArgName("clients")
+      ->Arg(1)
+      ->Arg(4)
+      ->Arg(16)
+      ->Arg(64)
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
 void BM_CloudRecordWrites(benchmark::State& state) {
   RunRecordWrites(state, services::LocalCloudService::FindBinary(STUDIO_CLOUD_BIN));
 }
-BENCHMARK(BM_CloudRecordWrites)
-    ->ArgName("clients")
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(64)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CloudRecordWrites)->Apply([](benchmark::internal::Benchmark* b) { WithClients(b); });
 
-void BM_CloudRecordWritesBaseline(benchmark::State& state) {
+// With STUDIO_CLOUD_BASELINE_BIN naming another studio-cloud (an older build, say), the same
+// load runs against it too, so both are measured in one run.
+[[maybe_unused]] const bool kBaselineRegistered = [] {
   const char* baseline = std::getenv("STUDIO_CLOUD_BASELINE_BIN");
-  if (baseline == nullptr) {
-    state.SkipWithError("set STUDIO_CLOUD_BASELINE_BIN to compare with another studio-cloud");
-    return;
-  }
-  RunRecordWrites(state, baseline);
-}
-BENCHMARK(BM_CloudRecordWritesBaseline)
-    ->ArgName("clients")
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(64)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+  if (baseline == nullptr) return false;
+  WithClients(benchmark::RegisterBenchmark(
+      "BM_CloudRecordWritesBaseline",
+      [binary = std::string(baseline)](benchmark::State& state) { RunRecordWrites(state, binary); }));
+  return true;
+}();
 
 }  // namespace
