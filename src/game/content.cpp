@@ -10,6 +10,7 @@
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/projects_assets.hpp"
+#include "staff/fsm_actions.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -45,6 +46,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   Marketing::RegisterMarketingAssets(registry);
   World::RegisterWorldAssets(registry);
   Utilities::Analytics::RegisterAnalyticsAssets(registry);
+  FSM::RegisterBehaviourAssets(registry);
 }
 
 void LoadContent(engine::AssetRegistry& registry, const std::filesystem::path& folder) {
