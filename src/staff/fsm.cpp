@@ -161,6 +161,12 @@ void State::Validate() const {
           field, fmt::format("action \"{}\" is listed twice in a state whose actions run at once",
                              actions[i]->name()));
     }
+    if (actions_are_sequential && actions.size() > 1 && actions[i]->HandsOver()) {
+      throw engine::AssetProblem(
+          field, fmt::format("action \"{}\" enters another state, so it must be the only action "
+                             "of a sequential state (the others would run in the state it enters)",
+                             actions[i]->name()));
+    }
   }
   for (std::size_t i = 0; i < transitions.size(); ++i) {
     if (transitions[i].decision == nullptr) {

@@ -35,7 +35,8 @@
 //                            "fallback_state": null, "display_name": "Waiting",
 //                            "interruptable": true } }
 // and the load refuses a transition or fallback that names no state, a missing action or
-// decision, an action twice in a state run in tandem, and a cycle of states whose actions can
+// decision, an action twice in a state run in tandem, an action that enters another state beside
+// others in a sequential state, and a cycle of states whose actions can
 // all complete at once (entering it would never return).
 
 #include <cstddef>
@@ -105,6 +106,10 @@ class Base : public engine::Asset {
   // When Act's completion can come. Unless an action says otherwise it may come at once, which
   // is the safe assumption for the cycle check.
   virtual Completion completes() const { return Completion::kAtOnce; }
+  // Whether Act enters another state before completing. Its completion then lands in that
+  // state's run, so in a sequential state the shared index would restart the issuing state's
+  // list there: such an action must be alone in a sequential state, which the load checks.
+  virtual bool HandsOver() const { return false; }
 };
 
 }  // namespace Action

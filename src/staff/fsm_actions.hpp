@@ -61,6 +61,7 @@ class MoveToInterruptionState
  public:
   static constexpr std::string_view kTypeName = "FSM.Action.MoveToInterruptionState";
   void Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) override;
+  bool HandsOver() const override { return true; }
 };
 
 // Hides the character model.
