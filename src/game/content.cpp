@@ -7,6 +7,8 @@
 #include "core/scene_loader.hpp"
 #include "core/shared.hpp"
 #include "economy/economy_assets.hpp"
+#include "effects/particle_effects.hpp"
+#include "engine/animator.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/projects_assets.hpp"
@@ -47,6 +49,8 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   World::RegisterWorldAssets(registry);
   Utilities::Analytics::RegisterAnalyticsAssets(registry);
   FSM::RegisterBehaviourAssets(registry);
+  Utilities::RegisterEffectsAssets(registry);
+  registry.RegisterType<engine::AnimatorPoseRules>();
 }
 
 void LoadContent(engine::AssetRegistry& registry, const std::filesystem::path& folder) {
