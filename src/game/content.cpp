@@ -7,6 +7,7 @@
 #include "core/scene_loader.hpp"
 #include "core/shared.hpp"
 #include "economy/economy_assets.hpp"
+#include "economy/shared_currency_queue.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/projects_assets.hpp"
