@@ -6,7 +6,8 @@
 #include "calendar/time_manager.hpp"
 #include "game/content.hpp"
 #include "game/economy_ui.hpp"
-#include "game/ui_layout.hpp"
+#include "engine/log.hpp"
+#include "engine/prefab.hpp"
 #include "persistence/asset_state_loader.hpp"
 
 namespace game {
@@ -165,77 +166,44 @@ void BuildCameraAndLight(OfficeScene& scene, engine::Host& host, const OfficeLay
   spot.intensity = layout.spot_intensity;
 }
 
+// The object at `path` below `root`, with a warning when the prefab has none.
+template <class T>
+T* Part(SceneObject& root, std::string_view path) {
+  SceneObject* object = engine::FindByPath(root, root, path);
+  T* part = object == nullptr ? nullptr : object->GetComponent<T>();
+  if (part == nullptr)
+    engine::LogWarningf("[OfficeScene] the office canvas has no {0} at \"{1}\"",
+                        engine::TypeLabel<T>(), path);
+  return part;
+}
+
 void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry& assets) {
-  const auto& settings = assets.Get<SceneSettings>("OfficeSceneSettings");
   namespace ui = engine::ui;
-  scene.canvas = &ui::CreateCanvas(host, "Canvas");
-  SceneObject& canvas = scene.canvas->object();
-  auto& status = canvas.AddComponent<OfficeStatus>();
-  settings.Apply(status, "Canvas/OfficeStatus", assets);
-  scene.status = &status;
-
-  // The widgets' rectangles, colours, font sizes and layout groups are the designer's
-  // ("Canvas/Layout"); the code only builds the tree and wires it.
-  const ui::Placement unplaced;
-
-  // The calendar at the top left: captions and values of the day, month, year and week, a
-  // light for each weekday, the time, and the day's progress.
-  SceneObject& top = ui::CreateImage(canvas, "Top Panel", "", unplaced).object();
-  SceneObject& clock_object = top.CreateChild("Clock");
-  clock_object.SetActive(false);  // wakes once its texts are in place
-  SceneObject& columns = ui::CreateWidget(top, "Columns", unplaced).object();
-  columns.AddComponent<ui::HorizontalLayoutGroup>();
-  ui::Text* clock_texts[4] = {};
-  const char* captions[4] = {"Day", "Month", "Year", "Week"};
-  for (int i = 0; i < 4; ++i) {
-    SceneObject& column = ui::CreateWidget(columns, captions[i], unplaced).object();
-    column.AddComponent<ui::VerticalLayoutGroup>();
-    ui::CreateText(column, "Caption", captions[i], unplaced);
-    clock_texts[i] = &ui::CreateText(column, "Value", "", unplaced);
+  // The widgets, their rectangles, texts and styles are the designer's ("Office Canvas"); the
+  // code connects what content cannot: buttons to what they do.
+  SceneObject& canvas = assets.Get<engine::Prefab>("Office Canvas").Instantiate(host);
+  scene.canvas = Part<ui::Canvas>(canvas, "");
+  scene.status = Part<OfficeStatus>(canvas, "");
+  scene.top_panel = Part<TopPanel>(canvas, "");
+  scene.clock = Part<ClockManager>(canvas, "Top Panel/Clock");
+  if (scene.clock != nullptr) {
+    scene.date_text = scene.clock->_date_text;
+    scene.time_text = scene.clock->_time_text;
+    // Every weekday starts unlit; the clock lights today's.
+    for (ui::Image* light : scene.clock->_day_of_week_indicators)
+      if (light != nullptr) light->color = scene.clock->_off_day_color;
   }
-  scene.date_text = clock_texts[0];
-  scene.time_text = &ui::CreateText(top, "Time", "", unplaced);
-  auto& clock = clock_object.AddComponent<ClockManager>();
-  clock._date_text = clock_texts[0];
-  clock._month_text = clock_texts[1];
-  clock._year_text = clock_texts[2];
-  clock._week_text = clock_texts[3];
-  clock._time_text = scene.time_text;
-  SceneObject& weekdays = ui::CreateWidget(top, "Weekdays", unplaced).object();
-  weekdays.AddComponent<ui::HorizontalLayoutGroup>();
-  const char* letters = "MTWTFSS";
-  for (int i = 0; i < 7; ++i) {
-    auto& light =
-        ui::CreateImage(weekdays, std::string("Weekday ") + std::to_string(i + 1), "", unplaced);
-    ui::CreateText(light.object(), "Letter", std::string(1, letters[i]), unplaced);
-    clock._day_of_week_indicators.push_back(&light);
-  }
-  settings.Apply(clock, "Clock/ClockManager", assets);
-  for (ui::Image* light : clock._day_of_week_indicators) light->color = clock._off_day_color;
-  clock_object.SetActive(true);
-  scene.clock = &clock;
+  if (scene.top_panel != nullptr) scene.top_panel->Refresh();
 
-  SceneObject& day_bar_back = ui::CreateImage(top, "Day Bar Back", "", unplaced).object();
-  auto& day_bar = ui::CreateImage(day_bar_back, "Day Bar", "", unplaced);
-  day_bar.raycast_target = false;
-
-  auto& panel = canvas.AddComponent<TopPanel>();
-  panel.day_bar = &day_bar;
-  panel.Refresh();
-  scene.top_panel = &panel;
-
-  // The bottom bar: the studio's name, a light dimmer and the work button.
-  SceneObject& bottom = ui::CreateImage(canvas, "Bottom Bar", "", unplaced).object();
-  bottom.AddComponent<ui::CanvasGroup>();  // lets the bar fade as one
-  scene.name_field = &ui::CreateInputField(bottom, "Studio Name", "Studio name", unplaced);
-  ui::CreateText(bottom, "Lights Label", "<color=#FFD27F>Lights</color>", unplaced);
-  scene.lights_slider = &ui::CreateSlider(bottom, "Lights", unplaced, 0.2f, 1.0f, 1.0f);
+  scene.name_field = Part<ui::InputField>(canvas, "Bottom Bar/Studio Name");
+  scene.lights_slider = Part<ui::Slider>(canvas, "Bottom Bar/Lights");
   engine::Lighting* lighting = scene.lighting;
-  scene.lights_slider->on_value_changed.Add({lighting, "SetLevel"},
-                                            [lighting](float level) { lighting->level = level; });
-
-  scene.work_button = &ui::CreateButton(bottom, "Work Button", "<b>Work</b>", unplaced);
-  scene.work_button->on_click.Add({&status, "DoWork"}, [&status] { status.DoWork(); });
+  if (scene.lights_slider != nullptr && lighting != nullptr)
+    scene.lights_slider->on_value_changed.Add(
+        {lighting, "SetLevel"}, [lighting](float level) { lighting->level = level; });
+  scene.work_button = Part<ui::Button>(canvas, "Bottom Bar/Work Button");
+  if (OfficeStatus* status = scene.status; scene.work_button != nullptr && status != nullptr)
+    scene.work_button->on_click.Add({status, "DoWork"}, [status] { status->DoWork(); });
 
   // The coin balance at the top right and the notices above everything else.
   scene.economy = BuildEconomyUi(host, assets, canvas);
@@ -247,7 +215,6 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
     loader->on_loaded.Add({coin_panel, "SetCurrency"},
                           [coin_panel] { coin_panel->SetCurrency(coin_panel->_currency); });
   }
-  ApplyLayout(settings, "Canvas/Layout", canvas, assets);
 }
 
 }  // namespace
