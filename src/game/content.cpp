@@ -5,6 +5,7 @@
 #include "core/app_manager.hpp"
 #include "core/data_trigger.hpp"
 #include "core/game_event.hpp"
+#include "core/loading_panel_controller.hpp"
 #include "core/scene_loader.hpp"
 #include "core/shared.hpp"
 #include "economy/currency.hpp"
@@ -60,6 +61,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     engine::ComponentTypes made;
     engine::RegisterEngineComponents(made);
     made.Register<ClockManager>("ClockManager");
+    made.Register<LoadingPanelController>("LoadingPanelController");
     RegisterEconomyComponents(made);
     Marketing::RegisterMarketingComponents(made);
     made.Register<OfficeStatus>("OfficeStatus");
