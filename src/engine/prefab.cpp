@@ -23,10 +23,11 @@ struct ObjectForm {
   std::optional<glm::vec3> position;
   std::optional<glm::quat> rotation;
   std::optional<glm::vec3> scale;
-  std::optional<nlohmann::json> rect;
-  std::vector<nlohmann::json> components;
-  std::vector<nlohmann::json> children;
   std::string prefab;
+  // Read in place rather than copied (see ReadForm): the rectangle, components and children.
+  const nlohmann::json* rect = nullptr;
+  const nlohmann::json* components = nullptr;
+  const nlohmann::json* children = nullptr;
 
   template <class Table>
   static void Describe(Table& t) {
@@ -37,9 +38,6 @@ struct ObjectForm {
     t.Field("position", &ObjectForm::position);
     t.Field("rotation", &ObjectForm::rotation);
     t.Field("scale", &ObjectForm::scale);
-    t.Field("rect", &ObjectForm::rect);
-    t.Field("components", &ObjectForm::components);
-    t.Field("children", &ObjectForm::children);
     t.Field("prefab", &ObjectForm::prefab);
   }
 };
@@ -122,8 +120,7 @@ class Builder {
     if (node.is_object() && node.contains("name") && node["name"].is_string())
       path += (path.empty() ? "" : "/") + node["name"].get<std::string>();
     FieldReader reader = Reader(prefab, path);
-    ObjectForm form;
-    reader.ReadRecord(node, form);
+    const ObjectForm form = ReadForm(reader, node);
 
     SceneObject* object = nullptr;
     if (!form.prefab.empty()) {
@@ -147,6 +144,31 @@ class Builder {
     if (prefab_root == nullptr) prefab_root = object;
     Apply(prefab, form, *object, path, prefab_root, depth, reader);
     return *object;
+  }
+
+  // The object's entries; the big ones (rectangle, components, children) stay where they are.
+  static ObjectForm ReadForm(FieldReader& reader, const nlohmann::json& node) {
+    ObjectForm form;
+    if (!node.is_object()) reader.Fail("expected an object, got " + fields_detail::Shown(node));
+    nlohmann::json plain = nlohmann::json::object();
+    for (const auto& [key, value] : node.items()) {
+      const nlohmann::json** big = key == "rect"         ? &form.rect
+                                   : key == "components" ? &form.components
+                                   : key == "children"   ? &form.children
+                                                         : nullptr;
+      if (big == nullptr) {
+        plain[key] = value;
+        continue;
+      }
+      reader.where().field = key;
+      if (key == "rect" ? !value.is_object() : !value.is_array())
+        reader.Fail(std::string(key == "rect" ? "expected an object" : "expected an array") +
+                    ", got " + fields_detail::Shown(value));
+      *big = &value;
+    }
+    reader.where().field.clear();
+    reader.ReadRecord(plain, form);
+    return form;
   }
 
   void Apply(const Prefab& prefab, const ObjectForm& form, SceneObject& object,
@@ -174,10 +196,13 @@ class Builder {
       reader.where().field = "rect";
       reader.ReadRecord(*form.rect, *rect);
     }
-    for (std::size_t i = 0; i < form.components.size(); ++i) AddComponent(form.components[i], i, object, reader);
+    if (form.components != nullptr)
+      for (std::size_t i = 0; i < form.components->size(); ++i)
+        AddComponent((*form.components)[i], i, object, reader);
     reader.where().field.clear();
-    for (const nlohmann::json& child : form.children)
-      BuildObject(prefab, child, &object, path, prefab_root, depth);
+    if (form.children != nullptr)
+      for (const nlohmann::json& child : *form.children)
+        BuildObject(prefab, child, &object, path, prefab_root, depth);
   }
 
   void AddComponent(const nlohmann::json& entry, std::size_t index, SceneObject& object,
