@@ -100,6 +100,12 @@ class ClockManager : public engine::Component {
 
   template <class Table>
   static void Describe(Table& t) {
+    t.Field("_year_text", &ClockManager::_year_text);
+    t.Field("_month_text", &ClockManager::_month_text);
+    t.Field("_week_text", &ClockManager::_week_text);
+    t.Field("_date_text", &ClockManager::_date_text);
+    t.Field("_time_text", &ClockManager::_time_text);
+    t.Field("_day_of_week_indicators", &ClockManager::_day_of_week_indicators);
     t.Field("_active_day_color", &ClockManager::_active_day_color);
     t.Field("_off_day_color", &ClockManager::_off_day_color);
   }

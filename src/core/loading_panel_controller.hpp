@@ -25,6 +25,13 @@ class LoadingPanelController : public engine::Component {
 
   template <class Table>
   static void Describe(Table& t) {
+    t.Field("_canvas_group_controller", &LoadingPanelController::_canvas_group_controller);
+    t.Field("_black_background", &LoadingPanelController::_black_background);
+    t.Field("_tip_text", &LoadingPanelController::_tip_text);
+    t.Field("_loading_progress_text", &LoadingPanelController::_loading_progress_text);
+    t.Field("_background_image", &LoadingPanelController::_background_image);
+    t.Field("_loading_progress_bar", &LoadingPanelController::_loading_progress_bar);
+    t.Field("_loading_camera", &LoadingPanelController::_loading_camera);
     t.Field("_loading_progress", &LoadingPanelController::_loading_progress);
     t.Field("_background_sprites", &LoadingPanelController::_background_sprites);
     t.Field("_tips", &LoadingPanelController::_tips);

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "economy/currency_pairing.hpp"
 #include "engine/asset.hpp"
 #include "engine/callbacks.hpp"
 #include "engine/host.hpp"
@@ -222,12 +221,6 @@ class SharedQueue : public engine::Asset {
   static void Describe(Table& /*t*/) {}
 
   std::queue<T> sharedQueue;
-};
-
-// Currency amounts waiting to be shown where they happened (lost lives, for one).
-class SharedCurrencyQueue : public SharedQueue<CurrencyPairing> {
- public:
-  static constexpr std::string_view kTypeName = "SharedCurrencyQueue";
 };
 
 class SharedSceneObjectQueue : public SharedQueue<engine::SceneObject*> {

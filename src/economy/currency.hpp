@@ -165,6 +165,8 @@ class CurrencyUIPanel : public engine::Component {
   template <class Table>
   static void Describe(Table& t) {
     t.Field("_currency", &CurrencyUIPanel::_currency);
+    t.Field("_image", &CurrencyUIPanel::_image);
+    t.Field("_text", &CurrencyUIPanel::_text);
   }
 
   void SetCurrency(Currency* currency);

@@ -1,5 +1,7 @@
 #include "economy/economy_assets.hpp"
 
+#include "economy/reward_alert.hpp"
+
 #include "economy/currency.hpp"
 #include "economy/idle_attribute.hpp"
 #include "economy/idle_button.hpp"
@@ -21,4 +23,9 @@ void RegisterEconomyAssets(engine::AssetRegistry& registry) {
   registry.RegisterType<XPSystemPersistent>();
   registry.RegisterType<XPSystemList>();
   registry.RegisterType<SpeedUpSettings>();
+}
+
+void RegisterEconomyComponents(engine::ComponentTypes& types) {
+  types.Register<CurrencyUIPanel>("CurrencyUIPanel");
+  types.Register<RewardAlertPanel>("RewardAlertPanel");
 }

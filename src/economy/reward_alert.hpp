@@ -103,6 +103,23 @@ class RewardAlertPanel : public engine::Component {
 
   template <class Table>
   static void Describe(Table& t) {
+    t.Field("_title_text", &RewardAlertPanel::_title_text);
+    t.Field("_description_text", &RewardAlertPanel::_description_text);
+    t.Field("_button_visual_text", &RewardAlertPanel::_button_visual_text);
+    t.Field("_canvas_group_controller", &RewardAlertPanel::_canvas_group_controller);
+    t.Field("_icon", &RewardAlertPanel::_icon);
+    t.Field("_icon_background", &RewardAlertPanel::_icon_background);
+    t.Field("_confirm_button", &RewardAlertPanel::_confirm_button);
+    t.Field("_icon_panel", &RewardAlertPanel::_icon_panel);
+    t.Field("_header_section", &RewardAlertPanel::_header_section);
+    t.Field("_text_section", &RewardAlertPanel::_text_section);
+    t.Field("_icon_section", &RewardAlertPanel::_icon_section);
+    t.Field("_button_visual_section", &RewardAlertPanel::_button_visual_section);
+    t.Field("_rect_transform", &RewardAlertPanel::_rect_transform);
+    t.Field("_horizontal_layout_group", &RewardAlertPanel::_horizontal_layout_group);
+    t.Field("_header_section_vertical_layout_group",
+            &RewardAlertPanel::_header_section_vertical_layout_group);
+    t.Field("_canvas", &RewardAlertPanel::_canvas);
     t.Field("_icon_size", &RewardAlertPanel::_icon_size);
     t.Field("_icon_position", &RewardAlertPanel::_icon_position);
     t.Field("_icon_rotation", &RewardAlertPanel::_icon_rotation);

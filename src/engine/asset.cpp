@@ -130,6 +130,11 @@ Asset* AssetRegistry::FindAny(std::string_view name) const {
   return found == by_name_.end() ? nullptr : entries_[found->second].asset.get();
 }
 
+std::string AssetRegistry::FileOf(std::string_view name) const {
+  const auto found = by_name_.find(name);
+  return found == by_name_.end() ? std::string() : entries_[found->second].file;
+}
+
 void AssetRegistry::Bind(const FieldLocation& where, const AssetReference& reference) const {
   const auto found = by_name_.find(reference.name);
   if (found == by_name_.end()) {

@@ -113,6 +113,8 @@ class AssetRegistry {
   std::vector<T*> All() const;
 
   Asset* FindAny(std::string_view name) const;
+  // The content file an asset was read from (as messages name it); empty for one made in code.
+  std::string FileOf(std::string_view name) const;
   // Points a reference at its asset now; throws when it names none or one of the wrong type.
   void Bind(const FieldLocation& where, const AssetReference& reference) const;
 

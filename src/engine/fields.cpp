@@ -16,6 +16,10 @@ std::string Message(const FieldLocation& where, std::string_view problem) {
     place = fmt::format("asset \"{}\"", where.asset);
     if (!where.type.empty()) place += fmt::format(" ({})", where.type);
   }
+  if (!where.object.empty()) {
+    if (!place.empty()) place += ", ";
+    place += fmt::format("object \"{}\"", where.object);
+  }
   if (!where.field.empty()) {
     if (!place.empty()) place += ", ";
     place += fmt::format("field \"{}\"", where.field);
@@ -31,7 +35,15 @@ ContentError::ContentError(const FieldLocation& where, std::string_view problem)
     : std::runtime_error(Message(where, problem)),
       file(where.file),
       asset(where.asset),
-      field(where.field) {}
+      field(where.field),
+      object(where.object) {}
+
+const nlohmann::json& FieldReader::Named(const nlohmann::json& value) const {
+  const std::string name = value.get<std::string>();
+  const nlohmann::json* found = named_(name);
+  if (found == nullptr || found->is_string()) Fail(fmt::format("no style value named \"{}\"", name));
+  return *found;
+}
 
 namespace fields_detail {
 

@@ -16,8 +16,11 @@
 // (by name when EnumNames<E> is specialised, by number otherwise); glm vectors as [x, y, ...] and
 // glm quaternions as [x, y, z, w]; records with their own Describe (nested objects);
 // std::vector, std::map with string keys and std::optional (null = empty) of any kind; raw
-// pointers to assets, written as the asset's name (null = nullptr); nlohmann::json as is; and,
-// last, any type that nlohmann can read through an ADL `from_json`.
+// pointers to assets, written as the asset's name (null = nullptr); raw pointers to scene objects
+// and components, written as a path from the object that holds them (only where the reader has
+// a sink for them: in prefabs); nlohmann::json as is; and, last, any type that nlohmann can read
+// through an ADL `from_json`. Where the reader has named values (a style sheet), a number or a
+// vector may be written as the name of one.
 
 #include <cmath>
 #include <cstddef>
@@ -40,14 +43,18 @@
 namespace engine {
 
 class Asset;
+class Component;
+class SceneObject;
 
-// Where a content value sits: file (or another context), asset, its type, and the field path
-// inside it (`pairs[0].game_event`). Empty parts are left out of messages.
+// Where a content value sits: file (or another context), asset, its type, the field path
+// inside it (`pairs[0].game_event`) and, in a prefab, the object's path. Empty parts are left
+// out of messages.
 struct FieldLocation {
   std::string file;
   std::string asset;
   std::string type;
   std::string field;
+  std::string object = {};
 };
 
 // A bad content value. what() reads like
@@ -55,7 +62,7 @@ struct FieldLocation {
 //   bool, got "yes"
 struct ContentError : std::runtime_error {
   ContentError(const FieldLocation& where, std::string_view problem);
-  std::string file, asset, field;
+  std::string file, asset, field, object;
 };
 
 // Names for the values of an enum, so content can write "Busy" instead of 1. Specialise with
@@ -71,6 +78,15 @@ struct AssetReference {
   std::string name;
   std::string expected;  // the field's asset type, for messages
   std::function<bool(Asset*)> bind;
+};
+
+// A reference to a scene object or a component by path, met while reading; `bind` stores the
+// object's (or its component's) address in the field and answers false when the object has no
+// component of the field's type.
+struct ObjectReference {
+  std::string path;
+  std::string expected;  // the field's component type, for messages
+  std::function<bool(SceneObject*)> bind;
 };
 
 namespace fields_detail {
@@ -111,6 +127,22 @@ concept HasEnumNames = requires {
 template <class X>
 concept AssetPointer =
     std::is_pointer_v<X> && std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<X>>>;
+
+template <class X>
+concept ObjectPointer =
+    std::is_pointer_v<X> && (std::is_same_v<std::remove_pointer_t<X>, SceneObject> ||
+                             std::is_base_of_v<Component, std::remove_pointer_t<X>>);
+
+// The component U on an object (a template, so that SceneObject need only be complete where a
+// component pointer is read).
+template <class U, class O>
+U* ComponentOn(O* object) {
+  if constexpr (std::is_same_v<U, O>) {
+    return object;
+  } else {
+    return object->template GetComponent<U>();
+  }
+}
 
 template <class X>
 concept FromJson = requires(const nlohmann::json& j, X& x) {
@@ -176,11 +208,19 @@ concept Described = requires(FieldTable<X>& table) {
 class FieldReader {
  public:
   using ReferenceSink = std::function<void(const FieldLocation&, AssetReference)>;
+  using ObjectSink = std::function<void(const FieldLocation&, ObjectReference)>;
+  // The value a name stands for (a style sheet's colour or size), or null.
+  using NamedValues = std::function<const nlohmann::json*(std::string_view)>;
 
   FieldReader(FieldLocation where, ReferenceSink references)
       : where_(std::move(where)), references_(std::move(references)) {}
 
+  // Where object references go; without a sink they are an error.
+  void set_object_sink(ObjectSink objects) { objects_ = std::move(objects); }
+  void set_named_values(NamedValues named) { named_ = std::move(named); }
+
   const FieldLocation& where() const { return where_; }
+  FieldLocation& where() { return where_; }
   [[noreturn]] void Fail(std::string_view problem) const { throw ContentError(where_, problem); }
 
   // Fills the fields of `object` named in `fields`; the others keep their values.
@@ -221,8 +261,13 @@ class FieldReader {
   template <class X>
   void ReadComponents(const nlohmann::json& value, X* components, int count);
 
+  // The value a string names, for fields that are not strings; throws when it names none.
+  const nlohmann::json& Named(const nlohmann::json& value) const;
+
   FieldLocation where_;
   ReferenceSink references_;
+  ObjectSink objects_;
+  NamedValues named_;
 };
 
 template <class T>
@@ -256,6 +301,7 @@ void FieldReader::Read(const nlohmann::json& value, X& out) {
   } else if constexpr (std::is_integral_v<X>) {
     ReadInteger(value, out);
   } else if constexpr (std::is_floating_point_v<X>) {
+    if (value.is_string() && named_) return Read(Named(value), out);
     if (!value.is_number()) Expected("a number", value);
     const double number = value.get<double>();
     if (std::abs(number) > std::numeric_limits<X>::max()) Expected("a smaller number", value);
@@ -266,6 +312,7 @@ void FieldReader::Read(const nlohmann::json& value, X& out) {
   } else if constexpr (std::is_enum_v<X>) {
     ReadEnum(value, out);
   } else if constexpr (IsGlmVector<X>::value) {
+    if (value.is_string() && named_) return Read(Named(value), out);
     ReadComponents(value, &out[0], X::length());
   } else if constexpr (IsGlmQuat<X>::value) {
     typename X::value_type xyzw[4];
@@ -299,6 +346,17 @@ void FieldReader::Read(const nlohmann::json& value, X& out) {
                                          out = dynamic_cast<U*>(asset);
                                          return out != nullptr;
                                        }});
+  } else if constexpr (ObjectPointer<X>) {
+    using U = std::remove_pointer_t<X>;
+    out = nullptr;
+    if (value.is_null()) return;
+    if (!value.is_string()) Expected("a path to an object", value);
+    if (!objects_) Fail("a reference to a scene object can only be made in a prefab");
+    objects_(where_, ObjectReference{value.get<std::string>(), TypeLabel<U>(),
+                                     [&out](SceneObject* object) {
+                                       out = fields_detail::ComponentOn<U>(object);
+                                       return out != nullptr;
+                                     }});
   } else if constexpr (Described<X>) {
     ReadRecord(value, out);
   } else if constexpr (std::is_same_v<X, nlohmann::json>) {

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/fields.hpp"
 #include "engine/object.hpp"
 
 // Data-only components that describe what the front end draws of the 3D scene. The game writes
@@ -16,6 +17,19 @@ using Rgba = glm::vec4;  // linear RGBA, 0..1
 
 enum class ShapeKind { kPlane, kBox, kSphere, kCapsule };
 
+}  // namespace engine
+
+template <>
+struct engine::EnumNames<engine::ShapeKind> {
+  static constexpr std::pair<engine::ShapeKind, std::string_view> kNames[] = {
+      {engine::ShapeKind::kPlane, "Plane"},
+      {engine::ShapeKind::kBox, "Box"},
+      {engine::ShapeKind::kSphere, "Sphere"},
+      {engine::ShapeKind::kCapsule, "Capsule"}};
+};
+
+namespace engine {
+
 // A primitive drawn at its object's transform. Unscaled sizes: a plane is 1×1 on the x-z plane
 // facing up; a box is a 1×1×1 cube; a sphere is 1 across; a capsule is 1 across and 2 tall
 // along y. All are centred on the object's position.
@@ -23,6 +37,12 @@ class Shape : public Component {
  public:
   ShapeKind kind = ShapeKind::kBox;
   Rgba color{1.0f, 1.0f, 1.0f, 1.0f};
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("kind", &Shape::kind);
+    t.Field("color", &Shape::color);
+  }
 };
 
 // A perspective camera at its object's world position.
@@ -40,6 +60,17 @@ class Camera : public Component {
   float yaw = 0.0f;
   bool use_object_rotation = false;
   Rgba background{0.2f, 0.2f, 0.22f, 1.0f};
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("field_of_view", &Camera::field_of_view);
+    t.Field("near_clip", &Camera::near_clip);
+    t.Field("far_clip", &Camera::far_clip);
+    t.Field("pitch", &Camera::pitch);
+    t.Field("yaw", &Camera::yaw);
+    t.Field("use_object_rotation", &Camera::use_object_rotation);
+    t.Field("background", &Camera::background);
+  }
 
   glm::quat Orientation() const;
   glm::vec3 Forward() const;
@@ -59,6 +90,17 @@ struct Spotlight {
   float range = 20.0f;  // the light fades to nothing at this distance
   glm::vec3 color{1.0f, 1.0f, 1.0f};
   float intensity = 1.0f;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("enabled", &Spotlight::enabled);
+    t.Field("position", &Spotlight::position);
+    t.Field("direction", &Spotlight::direction);
+    t.Field("angle", &Spotlight::angle);
+    t.Field("range", &Spotlight::range);
+    t.Field("color", &Spotlight::color);
+    t.Field("intensity", &Spotlight::intensity);
+  }
 };
 
 // The scene's light. The base light (a soft sky from above plus a key light from key_direction)
@@ -69,6 +111,14 @@ class Lighting : public Component {
   glm::vec3 ambient_color{1.0f, 1.0f, 1.0f};
   glm::vec3 key_direction{-0.4f, -1.0f, 0.3f};  // the way the key light travels
   Spotlight spotlight;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("level", &Lighting::level);
+    t.Field("ambient_color", &Lighting::ambient_color);
+    t.Field("key_direction", &Lighting::key_direction);
+    t.Field("spotlight", &Lighting::spotlight);
+  }
 
   float ClampedLevel() const { return glm::clamp(level, 0.0f, 1.0f); }
 };

@@ -148,6 +148,11 @@ class Selectable : public Component {
  public:
   bool interactable = true;
   bool IsInteractable() const;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("interactable", &Selectable::interactable);
+  }
 };
 
 class Button : public Selectable {
@@ -172,6 +177,11 @@ class Slider : public Selectable {
 
   template <class Table>
   static void Describe(Table& t) {
+    Selectable::Describe(t);
+    t.Field("min_value", &Slider::min_value);
+    t.Field("max_value", &Slider::max_value);
+    t.Field("whole_numbers", &Slider::whole_numbers);
+    t.Field("value", &Slider::value_);
     t.Field("background_color", &Slider::background_color);
     t.Field("fill_color", &Slider::fill_color);
   }
@@ -201,6 +211,7 @@ class InputField : public Selectable {
 
   template <class Table>
   static void Describe(Table& t) {
+    Selectable::Describe(t);
     t.Field("placeholder", &InputField::placeholder);
     t.Field("character_limit", &InputField::character_limit);
     t.Field("font_size", &InputField::font_size);
@@ -232,16 +243,32 @@ class CanvasGroup : public Component {
   float alpha = 1.0f;
   bool interactable = true;
   bool blocks_raycasts = true;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("alpha", &CanvasGroup::alpha);
+    t.Field("interactable", &CanvasGroup::interactable);
+    t.Field("blocks_raycasts", &CanvasGroup::blocks_raycasts);
+  }
 };
 
 // Shows and hides a panel through a canvas group on its own object (added when missing): hidden
 // is alpha 0, not interactable and not blocking taps, while the object stays active so that the
 // panel's components keep running and a fade can bring it back. A new controller counts as shown
-// and leaves the group alone; call Hide() to start hidden. on_show_hide runs just before every
-// Show (true) and Hide (false), so the panel can refresh itself first.
+// and leaves the group alone; call Hide() (or set start_hidden) to start hidden. on_show_hide
+// runs just before every Show (true) and Hide (false), so the panel can refresh itself first.
 class ShowHide : public Component {
  public:
   CallbackList<bool> on_show_hide;
+  bool start_hidden = false;  // hides itself when it wakes
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("start_hidden", &ShowHide::start_hidden);
+  }
+  void Awake() override {
+    if (start_hidden) Hide();
+  }
 
   void Show() { SetShown(true); }
   void Hide() { SetShown(false); }

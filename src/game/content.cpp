@@ -1,14 +1,21 @@
 #include "game/content.hpp"
 
 #include "calendar/time_keeper.hpp"
+#include "calendar/time_manager.hpp"
 #include "core/app_manager.hpp"
 #include "core/data_trigger.hpp"
 #include "core/game_event.hpp"
+#include "core/loading_panel_controller.hpp"
 #include "core/scene_loader.hpp"
 #include "core/shared.hpp"
+#include "economy/currency.hpp"
 #include "economy/economy_assets.hpp"
+#include "economy/reward_alert.hpp"
+#include "economy/shared_currency_queue.hpp"
 #include "effects/particle_effects.hpp"
 #include "engine/animator.hpp"
+#include "game/office_status.hpp"
+#include "marketing/marketing_manager.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/projects_assets.hpp"
@@ -42,6 +49,8 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   registry.RegisterType<SharedPlayerStatisticResult>();
   registry.RegisterType<TimeData>();
   registry.RegisterType<SceneSettings>();
+  registry.RegisterType<engine::Prefab>();
+  registry.RegisterType<engine::StyleSheet>();
   User::Data::RegisterPersistenceAssets(registry);
   RegisterEconomyAssets(registry);
   Project::RegisterProjectAssets(registry);
@@ -53,10 +62,26 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   registry.RegisterType<engine::AnimatorPoseRules>();
 }
 
+const engine::ComponentTypes& GameComponentTypes() {
+  static const engine::ComponentTypes types = [] {
+    engine::ComponentTypes made;
+    engine::RegisterEngineComponents(made);
+    made.Register<ClockManager>("ClockManager");
+    made.Register<LoadingPanelController>("LoadingPanelController");
+    RegisterEconomyComponents(made);
+    Marketing::RegisterMarketingComponents(made);
+    made.Register<OfficeStatus>("OfficeStatus");
+    made.Register<TopPanel>("TopPanel");
+    return made;
+  }();
+  return types;
+}
+
 void LoadContent(engine::AssetRegistry& registry, const std::filesystem::path& folder) {
   RegisterAssetTypes(registry);
   registry.LoadDirectory(folder);
   registry.Finish();
+  engine::BindPrefabs(registry, {nullptr, &GameComponentTypes(), nullptr});
 }
 
 }  // namespace game

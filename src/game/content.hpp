@@ -9,13 +9,18 @@
 #include <string>
 
 #include "engine/asset.hpp"
+#include "engine/prefab.hpp"
 
 namespace game {
 
 void RegisterAssetTypes(engine::AssetRegistry& registry);
 
-// Registers the types, reads every content file of `folder` and resolves the references. A bad
-// file throws engine::ContentError naming the file, the asset and the field.
+// Every component type prefabs may name, registered once.
+const engine::ComponentTypes& GameComponentTypes();
+
+// Registers the types, reads every content file of `folder`, resolves the references and binds
+// the prefabs to the component types and the style sheet. A bad file throws
+// engine::ContentError naming the file, the asset and the field.
 void LoadContent(engine::AssetRegistry& registry,
                  const std::filesystem::path& folder = engine::DefaultContentDir());
 

@@ -19,9 +19,9 @@ struct EconomyUi {
   engine::ui::ShowHide* alert_show_hide = nullptr;
 };
 
-// Builds, under `canvas` (an object with a Canvas), the coin balance panel (the "Coins"
-// currency) and the reward alert panel, which hears the "OnRewardAlert" channel. Assets that are
-// missing are logged and their part is left unconnected.
+// Finds, under `canvas` (an object with a Canvas), the coin balance panel and the reward alert
+// panel that its prefab made, and lets the alert panel hear the "OnRewardAlert" channel. Parts
+// that are missing are logged and left unconnected.
 EconomyUi BuildEconomyUi(engine::Host& host, const engine::AssetRegistry& assets,
                          engine::SceneObject& canvas);
 

@@ -45,6 +45,8 @@ Game::Game(GameOptions options)
   if (!options_.cloud_url.empty()) {
     backend_ = std::make_unique<services::HttpCloudBackend>(host_, options_.cloud_url);
   }
+  // A mistake in any prefab, also one built only later (a row of a panel), fails start-up.
+  engine::CheckPrefabs(host_, *assets_);
   // The start-up part first: its world-loaded actions run before those of the office's panels.
   app_ = BuildAppScene(host_, *assets_, backend_.get(), engine::DeviceId(data_folder));
   scene_ = BuildOfficeScene(host_, *assets_);

@@ -30,6 +30,11 @@ class TopPanel : public engine::Component {
  public:
   engine::ui::Image* day_bar = nullptr;  // fills as the day goes by
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("day_bar", &TopPanel::day_bar);
+  }
+
   void LateUpdate() override;
   void Refresh();
 };

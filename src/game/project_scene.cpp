@@ -5,53 +5,17 @@
 #include "core/component_listener.hpp"
 #include "engine/log.hpp"
 #include "game/content.hpp"
-#include "game/ui_layout.hpp"
 
 namespace game {
 namespace {
 
 namespace ui = engine::ui;
 
-// The marketing panel: the user base on top, one purchase section per campaign, the results.
-Marketing::MarketingPanel& BuildMarketingPanel(engine::SceneObject& canvas,
-                                               const engine::AssetRegistry& assets,
-                                               const SceneSettings& settings) {
-  const ui::Placement unplaced;  // the designer's layout ("Marketing/Layout") places the widgets
-  engine::SceneObject& root = ui::CreateImage(canvas, "Marketing Panel", "", unplaced).object();
-  root.SetActive(false);
-  auto& show_hide = root.AddComponent<ui::ShowHide>();
-  auto& panel = root.AddComponent<Marketing::MarketingPanel>();
-  settings.Apply(panel, "Marketing/MarketingPanel", assets);
-  panel._show_hide = &show_hide;
-  panel._user_base_text = &ui::CreateText(root, "User Base", "Users: #number", unplaced);
-  engine::SceneObject& user_types = ui::CreateWidget(root, "User Types", unplaced).object();
-  user_types.AddComponent<ui::HorizontalLayoutGroup>();
-  for (int i = 0; i < 3; ++i) {
-    engine::SceneObject& cell = ui::CreateWidget(user_types, "User Type", unplaced).object();
-    panel._user_base_icons.push_back(&ui::CreateImage(cell, "Icon", "", unplaced));
-    panel._user_base_counts.push_back(&ui::CreateText(cell, "Count", "", unplaced));
-  }
-  panel._sections_parent = &ui::CreateWidget(root, "Sections", unplaced).object();
-  panel._sections_parent->AddComponent<ui::VerticalLayoutGroup>();
-  panel._results_parent = &ui::CreateWidget(root, "Results", unplaced).object();
-  root.SetActive(true);
-  show_hide.Hide();
-  return panel;
-}
-
-// The wiring of the marketing panel's sections, as the designer set it.
+// The channel on which a purchase section reports a finished campaign, as the designer named it.
 struct SectionWiringSettings {
-  Currency* currency = nullptr;
-  Project::SharedProject* current_project = nullptr;
-  Project::SharedProjects* current_sales_projects = nullptr;
-  GameEventString* purchase_marketing_string = nullptr;
   GameEventData* purchase_marketing_option = nullptr;
   template <class Table>
   static void Describe(Table& t) {
-    t.Field("currency", &SectionWiringSettings::currency);
-    t.Field("current_project", &SectionWiringSettings::current_project);
-    t.Field("current_sales_projects", &SectionWiringSettings::current_sales_projects);
-    t.Field("purchase_marketing_string", &SectionWiringSettings::purchase_marketing_string);
     t.Field("purchase_marketing_option", &SectionWiringSettings::purchase_marketing_option);
   }
 };
@@ -155,27 +119,32 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
   if (wiring.purchase_marketing_option != nullptr)
     listen.Add(*wiring.purchase_marketing_option,
                [&marketing](const engine::Box& option) { marketing.PurchaseMarketing(option); });
-  if (canvas != nullptr) {
-    Marketing::MarketingPanel& panel = BuildMarketingPanel(*canvas, assets, settings);
-    panel._section_wiring = {wiring.currency, wiring.current_project, wiring.current_sales_projects,
-                             wiring.purchase_marketing_string, wiring.purchase_marketing_option};
-    panel.Setup();
-    scene.marketing_panel = &panel;
+  // The marketing panel and the button under the coins that opens and closes it come with the
+  // office canvas.
+  engine::SceneObject* panel_object = canvas == nullptr ? nullptr : canvas->FindChild("Marketing Panel");
+  auto* panel =
+      panel_object == nullptr ? nullptr : panel_object->GetComponent<Marketing::MarketingPanel>();
+  engine::SceneObject* button_object =
+      canvas == nullptr ? nullptr : canvas->FindChild("Marketing Button");
+  auto* open = button_object == nullptr ? nullptr : button_object->GetComponent<ui::Button>();
+  if (canvas != nullptr && (panel == nullptr || open == nullptr))
+    engine::LogWarning("[ProjectScene] the office canvas has no marketing panel and button");
+  if (panel != nullptr) {
+    panel->Setup();
+    scene.marketing_panel = panel;
     // Loading a world's balances drops every listener of the currency: the open panel listens
     // anew.
     if (app.asset_loader != nullptr)
-      app.asset_loader->on_loaded.Add({&panel, "OnCurrencyLoaded"},
-                                      [&panel] { panel.OnCurrencyLoaded(); });
-    // A button under the coins opens and closes the campaigns.
-    ui::Button& open =
-        ui::CreateButton(*canvas, "Marketing Button", "<b>Marketing</b>", ui::Placement{});
-    ui::ShowHide* show_hide = panel._show_hide;
-    open.on_click.Add({show_hide, "Toggle"}, [show_hide] { show_hide->Toggle(); });
-    scene.marketing_button = &open;
+      app.asset_loader->on_loaded.Add({panel, "OnCurrencyLoaded"},
+                                      [panel] { panel->OnCurrencyLoaded(); });
     if (channels.marketing_results != nullptr)
       listen.Add(*channels.marketing_results,
-                 [&panel](const engine::Box& results) { panel.AddResults(results); });
-    ApplyLayout(settings, "Marketing/Layout", *canvas, assets);
+                 [panel](const engine::Box& results) { panel->AddResults(results); });
+  }
+  if (panel != nullptr && open != nullptr && panel->_show_hide != nullptr) {
+    ui::ShowHide* show_hide = panel->_show_hide;
+    open->on_click.Add({show_hide, "Toggle"}, [show_hide] { show_hide->Toggle(); });
+    scene.marketing_button = open;
   }
 
   // The work button's share of the project until staff exist: the kinds of the project's type

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "calendar/time_manager.hpp"
 #include "core/display_number_converter.hpp"
 #include "economy/reward_alert.hpp"
@@ -80,44 +82,11 @@ void MarketingManager::Load() {
 
 // --- MarketingOptionPurchaseSection ----------------------------------------------------------
 
-MarketingOptionPurchaseSection& MarketingOptionPurchaseSection::Create(
-    engine::SceneObject& parent, MarketingOption& option, const PurchaseSectionWiring& wiring,
-    ui::Placement placement) {
-  ui::Image& background = ui::CreateImage(parent, "Marketing " + option.display_name, "", placement,
-                                          {0.2f, 0.22f, 0.28f, 1.0f});
-  engine::SceneObject& root = background.object();
-  auto& section = root.AddComponent<MarketingOptionPurchaseSection>();
-  section._marketing_option = &option;
-  section._currency = wiring.currency;
-  section._current_project = wiring.current_project;
-  section._current_sales_projects = wiring.current_sales_projects;
-  section._purchase_marketing_string = wiring.purchase_marketing_string;
-  section._purchase_marketing_option = wiring.purchase_marketing_option;
-  const auto at = [](float x, float y, float w, float h) {
-    return ui::Placement::At({0, 1}, {x, y}, {w, h});
-  };
-  section._icon = &ui::CreateImage(root, "Icon", option.icon, at(8, -8, 48, 48));
-  section._name_text = &ui::CreateText(root, "Name", "", at(64, -6, 200, 26), 20);
-  section._hype_text = &ui::CreateText(root, "Hype", "", at(64, -32, 120, 40), 14);
-  section._audience_text = &ui::CreateText(root, "Audience", "", at(190, -32, 120, 20), 14);
-  section._duration_text = &ui::CreateText(root, "Duration", "", at(190, -52, 120, 20), 14);
-  section._currency_icon = &ui::CreateImage(root, "Currency Icon", "", at(304, -36, 22, 22));
-  section._cost_text = &ui::CreateText(root, "Cost", "", at(328, -34, 56, 26), 16);
-  section._purchase_button =
-      &ui::CreateButton(root, "Purchase", "Buy", ui::Placement::At({1, 0.5f}, {-8, 0}, {84, 44}));
-  section._purchase_button->object().GetComponent<ui::Image>()->color = {0.95f, 0.75f, 0.3f, 1};
-  ui::Image& overlay =
-      ui::CreateImage(root, "In Progress", "", ui::Placement::Stretch(), {0, 0, 0, 0.7f});
-  section._in_progress_overlay = &overlay.object();
-  section._in_progress_text =
-      &ui::CreateText(overlay.object(), "Text", "", ui::Placement::Stretch(), 18);
-  section._purchase_button->on_click.Add({&section, "Purchase"},
-                                         [&section] { section.Purchase(); });
-  section.Setup();
-  return section;
-}
-
 void MarketingOptionPurchaseSection::Setup() {
+  if (_purchase_button != nullptr) {
+    _purchase_button->on_click.Remove({this, "Purchase"});
+    _purchase_button->on_click.Add({this, "Purchase"}, [this] { Purchase(); });
+  }
   if (_marketing_option == nullptr) return;
   const MarketingOption& option = *_marketing_option;
   if (_icon != nullptr) _icon->sprite = option.icon;
@@ -243,6 +212,20 @@ void MarketingResultsPanel::Setup(const MarketingResults& payload) {
 
 // --- MarketingPanel --------------------------------------------------------------------------
 
+engine::SceneObject* MarketingPanel::MakeRow(const engine::Prefab* prefab,
+                                             engine::SceneObject& parent) {
+  if (prefab == nullptr) {
+    engine::LogWarning(fmt::format("[MarketingPanel] {} has no row prefab", name()));
+    return nullptr;
+  }
+  try {
+    return &prefab->Instantiate(parent);
+  } catch (const engine::ContentError& error) {
+    engine::LogWarning(fmt::format("[MarketingPanel] {}", error.what()));
+    return nullptr;
+  }
+}
+
 void MarketingPanel::Start() {
   Setup();
 }
@@ -252,13 +235,15 @@ void MarketingPanel::Setup() {
   set_up_ = true;
   if (_user_base_text != nullptr) user_base_template_ = _user_base_text->text;
   if (_sections_parent != nullptr && _marketing_options != nullptr) {
-    float y = 0;
     for (MarketingOption* option : _marketing_options->Value()) {
       if (option == nullptr) continue;
-      sections.push_back(&MarketingOptionPurchaseSection::Create(
-          *_sections_parent, *option, _section_wiring,
-          ui::Placement{{0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-16, 72}}));
-      y -= 80;
+      engine::SceneObject* row = MakeRow(_section_prefab, *_sections_parent);
+      auto* section = row == nullptr ? nullptr : row->GetComponent<MarketingOptionPurchaseSection>();
+      if (section == nullptr) continue;
+      row->set_name("Marketing " + option->display_name);
+      section->_marketing_option = option;
+      section->Setup();
+      sections.push_back(section);
     }
   }
   if (_show_hide != nullptr) {
@@ -313,27 +298,25 @@ void MarketingPanel::AddResults(const engine::Box& results_object) {
     host().Destroy(results.front()->object());
     results.pop_front();
   }
-  const auto at = [](float x, float w) { return ui::Placement::At({0, 0.5f}, {x, 0}, {w, 24}); };
-  ui::Image& row = ui::CreateImage(*_results_parent, "Results", "",
-                                   ui::Placement{{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 28}},
-                                   {0.18f, 0.2f, 0.25f, 1});
-  auto& entry = row.object().AddComponent<MarketingResultsPanel>();
-  entry._date_text = &ui::CreateText(row.object(), "Date", "", at(4, 70), 14);
-  entry._option_text = &ui::CreateText(row.object(), "Option", "", at(78, 150), 14);
-  for (std::size_t i = 0; i < 3; ++i) {
-    const float x = 232 + 90 * static_cast<float>(i);
-    entry._icons.push_back(&ui::CreateImage(row.object(), "Icon", "", at(x, 24)));
-    entry._amounts.push_back(&ui::CreateText(row.object(), "Amount", "", at(x + 26, 60), 14));
-  }
-  entry.Setup(*payload);
-  results.push_back(&entry);
+  engine::SceneObject* row = MakeRow(_results_prefab, *_results_parent);
+  auto* entry = row == nullptr ? nullptr : row->GetComponent<MarketingResultsPanel>();
+  if (entry == nullptr) return;
+  entry->Setup(*payload);
+  results.push_back(entry);
   // Newest on top.
   float y = 0;
   for (auto it = results.rbegin(); it != results.rend(); ++it) {
-    if (auto* rect = (*it)->object().GetComponent<ui::RectTransform>())
-      rect->anchored_position.y = y;
-    y -= 30;
+    auto* rect = (*it)->object().GetComponent<ui::RectTransform>();
+    if (rect == nullptr) continue;
+    rect->anchored_position.y = y;
+    y -= rect->size_delta.y + _result_spacing;
   }
+}
+
+void RegisterMarketingComponents(engine::ComponentTypes& types) {
+  types.Register<MarketingPanel>("MarketingPanel");
+  types.Register<MarketingOptionPurchaseSection>("MarketingOptionPurchaseSection");
+  types.Register<MarketingResultsPanel>("MarketingResultsPanel");
 }
 
 }  // namespace Marketing

@@ -12,6 +12,7 @@
 #include "economy/currency.hpp"
 #include "engine/box.hpp"
 #include "engine/object.hpp"
+#include "engine/prefab.hpp"
 #include "engine/routine.hpp"
 #include "engine/ui.hpp"
 #include "marketing/marketing_purchase.hpp"
@@ -57,15 +58,6 @@ class MarketingManager : public engine::Component {
   engine::Random& random();
 };
 
-// What every purchase section of a panel is connected to.
-struct PurchaseSectionWiring {
-  Currency* currency = nullptr;
-  Project::SharedProject* current_project = nullptr;
-  Project::SharedProjects* current_sales_projects = nullptr;
-  GameEventString* purchase_marketing_string = nullptr;
-  GameEventData* purchase_marketing_option = nullptr;
-};
-
 // One offered campaign on the marketing panel: its texts, a purchase button and the countdown.
 class MarketingOptionPurchaseSection : public engine::Component {
  public:
@@ -88,12 +80,29 @@ class MarketingOptionPurchaseSection : public engine::Component {
   engine::SceneObject* _in_progress_overlay = nullptr;
   engine::ui::Text* _in_progress_text = nullptr;
 
-  // Builds the section's widgets under `parent` (its own object is a child of it).
-  static MarketingOptionPurchaseSection& Create(engine::SceneObject& parent,
-                                                MarketingOption& option,
-                                                const PurchaseSectionWiring& wiring,
-                                                engine::ui::Placement placement);
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_marketing_option", &MarketingOptionPurchaseSection::_marketing_option);
+    t.Field("_currency", &MarketingOptionPurchaseSection::_currency);
+    t.Field("_current_project", &MarketingOptionPurchaseSection::_current_project);
+    t.Field("_current_sales_projects", &MarketingOptionPurchaseSection::_current_sales_projects);
+    t.Field("_purchase_marketing_string",
+            &MarketingOptionPurchaseSection::_purchase_marketing_string);
+    t.Field("_purchase_marketing_option",
+            &MarketingOptionPurchaseSection::_purchase_marketing_option);
+    t.Field("_icon", &MarketingOptionPurchaseSection::_icon);
+    t.Field("_currency_icon", &MarketingOptionPurchaseSection::_currency_icon);
+    t.Field("_name_text", &MarketingOptionPurchaseSection::_name_text);
+    t.Field("_hype_text", &MarketingOptionPurchaseSection::_hype_text);
+    t.Field("_audience_text", &MarketingOptionPurchaseSection::_audience_text);
+    t.Field("_duration_text", &MarketingOptionPurchaseSection::_duration_text);
+    t.Field("_cost_text", &MarketingOptionPurchaseSection::_cost_text);
+    t.Field("_purchase_button", &MarketingOptionPurchaseSection::_purchase_button);
+    t.Field("_in_progress_overlay", &MarketingOptionPurchaseSection::_in_progress_overlay);
+    t.Field("_in_progress_text", &MarketingOptionPurchaseSection::_in_progress_text);
+  }
 
+  // Shows the campaign's texts and connects the purchase button (again: once).
   void Setup();
   bool CanPurchase() const;
   void UpdateButton();
@@ -125,6 +134,14 @@ class MarketingResultsPanel : public engine::Component {
   std::vector<engine::ui::Image*> _icons;
   std::vector<engine::ui::Text*> _amounts;
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_date_text", &MarketingResultsPanel::_date_text);
+    t.Field("_option_text", &MarketingResultsPanel::_option_text);
+    t.Field("_icons", &MarketingResultsPanel::_icons);
+    t.Field("_amounts", &MarketingResultsPanel::_amounts);
+  }
+
   void Setup(const MarketingResults& results);
 };
 
@@ -138,7 +155,11 @@ class MarketingPanel : public engine::Component {
   std::vector<engine::ui::Text*> _user_base_counts;
   engine::SceneObject* _sections_parent = nullptr;
   engine::SceneObject* _results_parent = nullptr;
-  PurchaseSectionWiring _section_wiring;
+  // The rows the panel makes: one section per campaign, one row per result (newest on top,
+  // each below the last by its own height and the spacing).
+  const engine::Prefab* _section_prefab = nullptr;
+  const engine::Prefab* _results_prefab = nullptr;
+  float _result_spacing = 0;
   std::vector<MarketingOptionPurchaseSection*> sections;
   std::deque<MarketingResultsPanel*> results;
   static constexpr std::size_t kMaxResults = 9;
@@ -147,6 +168,15 @@ class MarketingPanel : public engine::Component {
   static void Describe(Table& t) {
     t.Field("_marketing_options", &MarketingPanel::_marketing_options);
     t.Field("_current_user_base", &MarketingPanel::_current_user_base);
+    t.Field("_show_hide", &MarketingPanel::_show_hide);
+    t.Field("_user_base_text", &MarketingPanel::_user_base_text);
+    t.Field("_user_base_icons", &MarketingPanel::_user_base_icons);
+    t.Field("_user_base_counts", &MarketingPanel::_user_base_counts);
+    t.Field("_sections_parent", &MarketingPanel::_sections_parent);
+    t.Field("_results_parent", &MarketingPanel::_results_parent);
+    t.Field("_section_prefab", &MarketingPanel::_section_prefab);
+    t.Field("_results_prefab", &MarketingPanel::_results_prefab);
+    t.Field("_result_spacing", &MarketingPanel::_result_spacing);
   }
 
   void Setup();
@@ -161,8 +191,14 @@ class MarketingPanel : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // A row from `prefab` under `parent`; null (and logged) when it cannot be made.
+  engine::SceneObject* MakeRow(const engine::Prefab* prefab, engine::SceneObject& parent);
+
   std::string user_base_template_;
   bool set_up_ = false;
 };
+
+// The marketing components content can name.
+void RegisterMarketingComponents(engine::ComponentTypes& types);
 
 }  // namespace Marketing

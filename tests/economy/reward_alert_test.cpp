@@ -9,6 +9,8 @@
 #include "economy/currency.hpp"
 #include "economy_fixtures.hpp"
 #include "engine/ui.hpp"
+#include "engine/prefab.hpp"
+#include "game/content.hpp"
 #include "game/economy_ui.hpp"
 
 namespace {
@@ -21,6 +23,16 @@ class RewardAlertTest : public EconomyTest {
   RewardAlertTest() {
     auto& canvas = ui::CreateCanvas(host(), "Canvas").object();
     assets.Create<GameEventData>("OnRewardAlert");
+    assets.Create<GameEventData>("OnNotificationPanelQueued");
+    coins = &MakeCurrency("Coins", 12);
+    // The game's own panels, from its content.
+    assets.RegisterType<engine::Prefab>();
+    assets.RegisterType<engine::StyleSheet>();
+    assets.LoadFile(engine::DefaultContentDir() / "prefabs" / "economy.json");
+    assets.LoadFile(engine::DefaultContentDir() / "ui" / "style.json");
+    engine::BindPrefabs(assets, {nullptr, &game::GameComponentTypes(), nullptr});
+    assets.Get<engine::Prefab>("Coin Balance").Instantiate(canvas);
+    assets.Get<engine::Prefab>("Reward Alert").Instantiate(canvas);
     built = game::BuildEconomyUi(host(), assets, canvas);
     panel = built.alert_panel;
     StepFrames(1);
@@ -34,6 +46,7 @@ class RewardAlertTest : public EconomyTest {
 
   game::EconomyUi built;
   RewardAlertPanel* panel = nullptr;
+  Currency* coins = nullptr;
 };
 
 TEST_F(RewardAlertTest, QueuedNoticesShowOneAfterAnotherWithAGap) {
@@ -113,11 +126,11 @@ TEST_F(RewardAlertTest, AChannelControlledPanelOnlyQueuesAndOtherPayloadsAreIgno
 }
 
 TEST_F(RewardAlertTest, CoinPanelShowsTheCoinBalance) {
-  auto& coins = MakeCurrency("Coins", 12);
-  built.coin_panel->SetCurrency(&coins);
+  EXPECT_EQ(built.coin_panel->_currency, coins);  // the prefab names the coins
+  built.coin_panel->SetCurrency(coins);
   EXPECT_EQ(built.coin_text->text, "12");
   EXPECT_EQ(built.coin_icon->sprite, "icon_Coins");
-  coins.Add(1500, true);
+  coins->Add(1500, true);
   EXPECT_EQ(built.coin_text->text, "1.5k");
 }
 

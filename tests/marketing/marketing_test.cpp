@@ -46,7 +46,43 @@ class MarketingTest : public WithAssets, public testing_support::HostTest {
     purchased = &assets.Create<GameEventString>("Purchased");
     current = &assets.Create<Project::SharedProject>("Current");
     on_sale = &assets.Create<Project::SharedProjects>("OnSale");
+    // The panel's rows, connected to the assets above.
+    section_prefab = &assets.Create<engine::Prefab>("Section");
+    section_prefab->root = nlohmann::json::parse(R"({
+      "name": "Section", "rect": {}, "components": [
+        {"type": "Image"},
+        {"type": "MarketingOptionPurchaseSection", "_currency": "Coins",
+         "_current_project": "Current", "_current_sales_projects": "OnSale",
+         "_purchase_marketing_string": "Purchased", "_purchase_marketing_option": "Finished",
+         "_icon": "Icon", "_currency_icon": "Currency Icon", "_name_text": "Name",
+         "_hype_text": "Hype", "_audience_text": "Audience", "_duration_text": "Duration",
+         "_cost_text": "Cost", "_purchase_button": "Buy", "_in_progress_overlay": "In Progress",
+         "_in_progress_text": "In Progress/Text"}],
+      "children": [
+        {"name": "Icon", "rect": {}, "components": [{"type": "Image"}]},
+        {"name": "Currency Icon", "rect": {}, "components": [{"type": "Image"}]},
+        {"name": "Name", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Hype", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Audience", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Duration", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Cost", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Buy", "rect": {}, "components": [{"type": "Image"}, {"type": "Button"}]},
+        {"name": "In Progress", "rect": {}, "components": [{"type": "Image"}],
+         "children": [{"name": "Text", "rect": {}, "components": [{"type": "Text"}]}]}]})");
+    results_prefab = &assets.Create<engine::Prefab>("Result");
+    results_prefab->root = nlohmann::json::parse(R"({
+      "name": "Result", "rect": {"size_delta": [0, 28]}, "components": [
+        {"type": "MarketingResultsPanel", "_date_text": "Date", "_option_text": "Option",
+         "_icons": ["Icon"], "_amounts": ["Amount"]}],
+      "children": [
+        {"name": "Date", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Option", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Icon", "rect": {}, "components": [{"type": "Image"}]},
+        {"name": "Amount", "rect": {}, "components": [{"type": "Text"}]}]})");
     assets.Finish();
+    engine::RegisterEngineComponents(types);
+    Marketing::RegisterMarketingComponents(types);
+    engine::BindPrefabs(assets, {nullptr, &types, nullptr});
     coins->Load(1000, 1000);
     TimeManager::_date_time = DateTimeData(9, 2, 3, 9, 0);  // the 2nd week of February, year 3
   }
@@ -65,6 +101,15 @@ class MarketingTest : public WithAssets, public testing_support::HostTest {
     type.chance_to_purchase_multiple_ac = linear;
     return type;
   }
+  // A purchase section for the option, as the panel makes one.
+  Marketing::MarketingOptionPurchaseSection& MakeSection(engine::SceneObject& parent) {
+    auto& section = *section_prefab->Instantiate(parent)
+                         .GetComponent<Marketing::MarketingOptionPurchaseSection>();
+    section._marketing_option = option;
+    section.Setup();
+    return section;
+  }
+
   Marketing::MarketingManager& MakeManager() {
     auto& object = host().CreateObject("MarketingManager");
     auto& manager = object.AddComponent<Marketing::MarketingManager>();
@@ -100,6 +145,9 @@ class MarketingTest : public WithAssets, public testing_support::HostTest {
   GameEventData* results_channel = nullptr;
   GameEventData* finished = nullptr;
   GameEventString* purchased = nullptr;
+  engine::Prefab* section_prefab = nullptr;
+  engine::Prefab* results_prefab = nullptr;
+  engine::ComponentTypes types;
   Project::SharedProject* current = nullptr;
   Project::SharedProjects* on_sale = nullptr;
   std::vector<std::string> notices;
@@ -183,9 +231,7 @@ TEST_F(MarketingTest, APurchaseSectionChargesCountsDownInRealSecondsThenApplies)
   MakeManager();
   user_base->Setup();
   auto& parent = engine::ui::CreateCanvas(host(), "Canvas").object();
-  Marketing::PurchaseSectionWiring wiring{coins, current, on_sale, purchased, finished};
-  auto& section = Marketing::MarketingOptionPurchaseSection::Create(parent, *option, wiring,
-                                                                    engine::ui::Placement{});
+  auto& section = MakeSection(parent);
   EXPECT_EQ(section._duration_text->text, "0:00:01");
   EXPECT_EQ(section._audience_text->text, "100 - 310");
   EXPECT_FALSE(section.CanPurchase());  // no project running or on sale
@@ -225,9 +271,7 @@ TEST_F(MarketingTest, APurchaseSectionChargesCountsDownInRealSecondsThenApplies)
 // the money after the balances are loaded again.
 TEST_F(MarketingTest, TheBuyButtonFollowsEveryProjectOnSaleAndSurvivesACurrencyLoad) {
   auto& parent = engine::ui::CreateCanvas(host(), "Canvas").object();
-  Marketing::PurchaseSectionWiring wiring{coins, current, on_sale, purchased, finished};
-  auto& section = Marketing::MarketingOptionPurchaseSection::Create(parent, *option, wiring,
-                                                                    engine::ui::Placement{});
+  auto& section = MakeSection(parent);
   section.SetLive(true);
   const auto project = [](int days_remaining, bool completed) {
     auto made = std::make_shared<Project::Project>(
@@ -284,7 +328,9 @@ TEST_F(MarketingTest, ThePanelShowsTheUserBaseAndKeepsTheLatestNineResults) {
   panel._marketing_options->_value = {option};
   panel._current_user_base = user_base;
   panel._show_hide = &show_hide;
-  panel._section_wiring = {coins, current, on_sale, purchased, finished};
+  panel._section_prefab = section_prefab;
+  panel._results_prefab = results_prefab;
+  panel._result_spacing = 2;
   panel._user_base_text = &engine::ui::CreateText(root, "Users", "Users: #number", {});
   for (int i = 0; i < 2; ++i) {
     panel._user_base_icons.push_back(&engine::ui::CreateImage(root, "Icon", "", {}));

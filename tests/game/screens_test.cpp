@@ -1,0 +1,165 @@
+// What the office's screens show, widget by widget: every drawn image, text, slider and input
+// field with its screen rectangle, texts, font sizes and colours, at UI scale 1 and 2, in the
+// states a player sees them in. The record in golden/screens.txt is how the screens looked when
+// their layouts moved into content; a change of layout shows up here as a difference.
+//
+// After a deliberate change of a screen, STUDIO_UPDATE_GOLDEN=1 rewrites the record.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/render.hpp"
+#include "engine/ui.hpp"
+#include "game/game.hpp"
+#include "support/fixtures.hpp"
+
+namespace {
+
+namespace ui = engine::ui;
+
+std::string PathOf(const engine::SceneObject& object) {
+  return object.parent() == nullptr ? object.name() : PathOf(*object.parent()) + "/" + object.name();
+}
+
+std::string Shown(const ui::Color& color) {
+  return fmt::format("rgba({:.3f} {:.3f} {:.3f} {:.3f})", color.r, color.g, color.b, color.a);
+}
+
+// One line per drawn widget, in drawing order.
+std::string Record(game::Game& game, const std::string& state) {
+  game.LayoutUi();
+  std::string lines = "== " + state + "\n";
+  for (const ui::DrawItem& item : ui::CollectDrawList(game.host())) {
+    const ui::Rect& r = item.rect;
+    std::string line = fmt::format("{} [{:.2f} {:.2f} {:.2f} {:.2f}] alpha {:.3f}{}",
+                                   PathOf(item.widget->object()), r.x, r.y, r.width, r.height,
+                                   item.alpha, item.interactable ? "" : " dimmed");
+    switch (item.kind) {
+      case ui::WidgetKind::kImage: {
+        const auto& image = item.as<ui::Image>();
+        line += fmt::format(" image \"{}\" {} fill {:.3f}", image.sprite, Shown(image.color),
+                            image.fill_amount);
+        break;
+      }
+      case ui::WidgetKind::kText: {
+        const auto& text = item.as<ui::Text>();
+        line += fmt::format(" text \"{}\" size {:.1f} min {:.1f} {} align {}", text.text,
+                            text.font_size, text.min_font_size, Shown(text.color),
+                            static_cast<int>(text.alignment));
+        break;
+      }
+      case ui::WidgetKind::kSlider: {
+        const auto& slider = item.as<ui::Slider>();
+        line += fmt::format(" slider {:.3f} {} {}", slider.value(), Shown(slider.background_color),
+                            Shown(slider.fill_color));
+        break;
+      }
+      case ui::WidgetKind::kInputField: {
+        const auto& field = item.as<ui::InputField>();
+        line += fmt::format(" input \"{}\" \"{}\" size {:.1f} pad {:.1f} {}", field.text(),
+                            field.placeholder, field.font_size, field.padding,
+                            Shown(field.text_color));
+        break;
+      }
+    }
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+std::string Shown(const glm::vec3& v) { return fmt::format("({:.3f} {:.3f} {:.3f})", v.x, v.y, v.z); }
+
+// The 3D office: every shape, the camera and the light, with world positions.
+void RecordWorld(const engine::SceneObject& object, std::string& lines) {
+  const std::string at = PathOf(object) + " " + Shown(object.position()) + " " +
+                         Shown(object.lossy_scale());
+  if (const auto* shape = object.GetComponent<engine::Shape>())
+    lines += fmt::format("{} shape {} {}\n", at, static_cast<int>(shape->kind), Shown(shape->color));
+  if (const auto* camera = object.GetComponent<engine::Camera>())
+    lines += fmt::format("{} camera fov {:.2f} pitch {:.2f} yaw {:.2f} {}\n", at,
+                         camera->field_of_view, camera->pitch, camera->yaw,
+                         Shown(camera->background));
+  if (const auto* light = object.GetComponent<engine::Lighting>()) {
+    const engine::Spotlight& spot = light->spotlight;
+    lines += fmt::format("{} light {} spot {} {} {} {:.2f} {:.2f} {} {:.2f}\n", at,
+                         Shown(light->ambient_color), spot.enabled, Shown(spot.position),
+                         Shown(spot.direction), spot.angle, spot.range, Shown(spot.color),
+                         spot.intensity);
+  }
+  for (const auto& child : object.children()) RecordWorld(*child, lines);
+}
+
+// The office with the welcome notice, with the campaigns open, and with a campaign's results.
+std::string RecordScreens(float ui_scale) {
+  testing_support::TempDir folder;
+  game::GameOptions options;
+  options.data_folder = folder.path();
+  options.step = 0.25f;
+  game::Game game(options);
+  game.SetScreen({540, 960}, ui_scale);
+  const std::string scale = fmt::format(" at {:g}", ui_scale);
+  for (int i = 0; i < 2; ++i) game.Step();
+  std::string record = Record(game, "office with the welcome notice" + scale);
+  game.scene().economy.alert_panel->_confirm_button->Click();
+  game.projects().marketing_button->Click();
+  record += Record(game, "campaigns open" + scale);
+
+  auto& results = game.assets().Get<GameEventData>("OnMarketingResults");
+  auto& options_list = game.assets().Get<Marketing::MarketingOptions>("MarketingOptionList");
+  EXPECT_FALSE(options_list.Value().empty());
+  if (!options_list.Value().empty()) {
+    Marketing::MarketingOption* option = options_list.Value().front();
+    Marketing::UserCounts counts;
+    for (const auto& [type, amount] : game.projects().marketing->_current_user_base->dictionary)
+      counts.emplace_back(type, 1200);
+    results.Raise("ScreensTest", engine::Box::Of(Marketing::MarketingResults{"1.2.3", option,
+                                                                             counts}));
+    results.Raise("ScreensTest", engine::Box::Of(Marketing::MarketingResults{"1.2.4", option,
+                                                                             {}}));
+  }
+  record += Record(game, "campaign results" + scale);
+  if (ui_scale == 1.0f) {
+    record += "== the office\n";
+    for (const auto& root : game.host().active_scene().roots())
+      if (root->GetComponent<engine::ui::Canvas>() == nullptr) RecordWorld(*root, record);
+  }
+  return record;
+}
+
+TEST(Screens, LookAsRecordedAtScaleOneAndTwo) {
+  const std::filesystem::path golden =
+      std::filesystem::path(STUDIO_GAME_GOLDEN_DIR) / "screens.txt";
+  const std::string record = RecordScreens(1.0f) + RecordScreens(2.0f);
+  if (std::getenv("STUDIO_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden, std::ios::binary | std::ios::trunc) << record;
+    GTEST_SKIP() << "rewrote " << golden;
+  }
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in) << "missing " << golden;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  // Line by line, so that a difference names the widget.
+  std::istringstream want(expected.str()), got(record);
+  std::string want_line, got_line;
+  int line = 0;
+  while (true) {
+    const bool more_want = static_cast<bool>(std::getline(want, want_line));
+    const bool more_got = static_cast<bool>(std::getline(got, got_line));
+    ++line;
+    if (!more_want && !more_got) break;
+    if (!more_want) want_line = "(end)";
+    if (!more_got) got_line = "(end)";
+    if (want_line != got_line) {
+      ADD_FAILURE() << "line " << line << "\nrecorded: " << want_line << "\nnow:      " << got_line;
+      break;
+    }
+  }
+}
+
+}  // namespace
