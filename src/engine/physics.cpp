@@ -196,6 +196,10 @@ std::uint32_t HashCell(std::int64_t x, std::int64_t z) {
   return static_cast<std::uint32_t>(h ^ (h >> 29));
 }
 
+bool IsVolume(const Collider& collider) {
+  return collider.is_trigger && collider.shape() == ColliderShape::kSphere;
+}
+
 // Colliders covering more cells than this are tested by every query instead.
 constexpr std::int64_t kMaxCellsPerCollider = 64;
 
@@ -286,7 +290,7 @@ void Physics::Add(Collider& collider) {
   run.order = next_order_++;
   run.world_index = static_cast<int>(colliders_.size());
   colliders_.push_back(&collider);
-  if (collider.is_trigger && collider.shape() == ColliderShape::kSphere && !run.listed_as_trigger) {
+  if (IsVolume(collider) && !run.listed_as_trigger) {
     run.listed_as_trigger = true;
     triggers_.push_back(&collider);
   }
@@ -349,6 +353,12 @@ void Physics::OnComponentDestroyed(const Component& component) {
 }
 
 void Physics::Advance(const Time&) {
+  // Colliders made triggers since they were enabled join the trigger volumes.
+  for (Collider* collider : colliders_)
+    if (IsVolume(*collider) && !collider->run_.listed_as_trigger) {
+      collider->run_.listed_as_trigger = true;
+      triggers_.push_back(collider);
+    }
   Grid& grid = *grid_;
   grid.Build(colliders_);
   events_.clear();
@@ -357,7 +367,7 @@ void Physics::Advance(const Time&) {
   for (Collider* trigger : triggers_) {
     Collider::Run& run = trigger->run_;
     overlapping.clear();
-    if (run.world_index >= 0) {
+    if (run.world_index >= 0 && IsVolume(*trigger)) {
       const WorldShape& volume = grid.shapes[static_cast<std::size_t>(run.world_index)];
       if (volume.valid)
         grid.Query(colliders_, volume.low, volume.high, [&](std::uint32_t index) {
@@ -398,7 +408,7 @@ void Physics::Advance(const Time&) {
   // Triggers switched off and emptied are dropped until they are enabled again.
   std::erase_if(triggers_, [](Collider* trigger) {
     Collider::Run& run = trigger->run_;
-    if (run.world_index >= 0 || !run.inside.empty()) return false;
+    if ((run.world_index >= 0 && IsVolume(*trigger)) || !run.inside.empty()) return false;
     run.listed_as_trigger = false;
     return true;
   });
