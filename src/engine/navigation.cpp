@@ -374,14 +374,14 @@ void Navigation::Clear() {
 }
 
 std::optional<glm::vec3> Navigation::SamplePosition(const glm::vec3& position) const {
-  glm::vec3 on_mesh;
+  glm::vec3 on_mesh(0.0f);
   if (impl_->Nearest(position, on_mesh) == 0) return std::nullopt;
   return on_mesh;
 }
 
 NavPath Navigation::CalculatePath(const glm::vec3& from, const glm::vec3& to) const {
   NavPath path;
-  glm::vec3 start, end;
+  glm::vec3 start(0.0f), end(0.0f);
   const dtPolyRef a = impl_->Nearest(from, start);
   const dtPolyRef b = impl_->Nearest(to, end);
   if (a == 0 || b == 0) return path;
@@ -443,7 +443,7 @@ bool Navigation::Place(NavMeshAgent& agent, const glm::vec3& position, bool keep
   if (agent.run_.crowd_index >= 0 && im.crowd) im.crowd->removeAgent(agent.run_.crowd_index);
   agent.run_.crowd_index = -1;
   if (!keep_target) agent.run_.has_target = false;
-  glm::vec3 on_mesh;
+  glm::vec3 on_mesh(0.0f);
   if (!im.crowd || im.Nearest(position, on_mesh) == 0) {
     agent.object().set_position(position);
     agent.run_.written = position;
@@ -483,7 +483,7 @@ bool Navigation::RequestTarget(NavMeshAgent& agent, const glm::vec3& destination
     return false;
   }
   const dtCrowdAgent* crowd_agent = im.crowd->getAgent(agent.run_.crowd_index);
-  glm::vec3 end;
+  glm::vec3 end(0.0f);
   const dtPolyRef to = im.Nearest(destination, end);
   const dtPolyRef from = crowd_agent->corridor.getFirstPoly();
   if (!im.Connected(from, to)) {

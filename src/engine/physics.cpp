@@ -20,6 +20,7 @@ struct WorldShape {
   float radius = 0;                            // sphere, capsule
   glm::vec3 a{0.0f}, b{0.0f};                  // capsule: the ends of its core segment
   glm::vec3 low{0.0f}, high{0.0f};             // bounding box
+  const SceneObject* object = nullptr;
 };
 
 bool Finite(const glm::vec3& v) {
@@ -29,6 +30,7 @@ bool Finite(const glm::vec3& v) {
 WorldShape ShapeOf(const Collider& collider) {
   WorldShape s;
   const SceneObject& object = collider.object();
+  s.object = &object;
   const glm::vec3 scale = glm::abs(object.lossy_scale());
   s.rotation = object.rotation();
   s.center = glm::vec3(object.WorldMatrix() * glm::vec4(collider.center, 1.0f));
@@ -215,11 +217,14 @@ struct Physics::Grid {
   std::vector<std::uint32_t> cursor;                             // while filling
   std::vector<std::uint32_t> entries;
   std::vector<std::uint32_t> oversized;
+  std::vector<std::uint32_t> stamps;  // per collider: the last query that met it
   std::uint32_t mask = 0;
-  std::uint64_t query = 0;
+  std::uint32_t query = 0;
 
   void Build(const std::vector<Collider*>& colliders) {
     shapes.resize(colliders.size());
+    stamps.assign(colliders.size(), 0);
+    query = 0;
     pending.clear();
     oversized.clear();
     for (std::size_t i = 0; i < colliders.size(); ++i) {
@@ -249,13 +254,14 @@ struct Physics::Grid {
 
   // Calls visit(index) once for each collider whose cells meet the box low..high.
   template <class Visit>
-  void Query(const std::vector<Collider*>& colliders, const glm::vec3& low, const glm::vec3& high,
-             Visit&& visit) {
-    ++query;
+  void Query(const glm::vec3& low, const glm::vec3& high, Visit&& visit) {
+    if (++query == 0) {
+      std::fill(stamps.begin(), stamps.end(), 0);
+      query = 1;
+    }
     const auto meet = [&](std::uint32_t index) {
-      Collider::Run& run = colliders[index]->run_;
-      if (run.stamp == query) return;
-      run.stamp = query;
+      if (stamps[index] == query) return;
+      stamps[index] = query;
       visit(index);
     };
     const std::int64_t x0 = CellOf(low.x, cell), x1 = CellOf(high.x, cell);
@@ -370,11 +376,15 @@ void Physics::Advance(const Time&) {
     if (run.world_index >= 0 && IsVolume(*trigger)) {
       const WorldShape& volume = grid.shapes[static_cast<std::size_t>(run.world_index)];
       if (volume.valid)
-        grid.Query(colliders_, volume.low, volume.high, [&](std::uint32_t index) {
-          Collider* other = colliders_[index];
-          if (&other->object() == &trigger->object()) return;
-          if (SphereOverlaps(volume.center, volume.radius, grid.shapes[index]))
-            overlapping.push_back(other);
+        grid.Query(volume.low, volume.high, [&](std::uint32_t index) {
+          const WorldShape& other = grid.shapes[index];
+          if (other.object == volume.object || !other.valid) return;
+          if (other.low.x > volume.high.x || other.high.x < volume.low.x ||
+              other.low.z > volume.high.z || other.high.z < volume.low.z ||
+              other.low.y > volume.high.y || other.high.y < volume.low.y)
+            return;
+          if (SphereOverlaps(volume.center, volume.radius, other))
+            overlapping.push_back(colliders_[index]);
         });
     }
     // Exits first, in the order the leavers entered; then enters, in the order they were enabled.

@@ -85,7 +85,6 @@ class Collider : public Component {
     int triggers_holding = 0;      // how many trigger volumes it is inside
     bool listed_as_trigger = false;
     std::vector<Collider*> inside;  // as a trigger volume
-    std::uint64_t stamp = 0;        // the broad phase's last query that met it
   };
   NotCopied<Run> run_;
 };
