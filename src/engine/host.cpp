@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "engine/log.hpp"
+#include "engine/navigation.hpp"
+#include "engine/physics.hpp"
 #include "engine/tween.hpp"
 
 namespace engine {
@@ -48,8 +50,12 @@ Host::Host(HostOptions options)
     : random_(options.seed),
       guid_generator_(options.seed ^ 0x9e3779b97f4a7c15ULL),
       clock_(options.clock ? std::move(options.clock) : std::make_unique<SystemClock>()),
-      tweens_(std::make_unique<Tweens>()) {
+      tweens_(std::make_unique<Tweens>()),
+      navigation_(std::make_unique<Navigation>()),
+      physics_(std::make_unique<Physics>()) {
   systems_.push_back(tweens_.get());
+  systems_.push_back(navigation_.get());
+  systems_.push_back(physics_.get());
   keep_scene_ = &CreateScene("DontDestroyOnLoad");
   active_scene_ = &CreateScene("Main");
   previous_current_ = g_current;

@@ -43,6 +43,8 @@ class System {
 };
 
 class Tweens;
+class Navigation;
+class Physics;
 
 // A scene load or unload running in the background; the host carries it out at the start of a
 // later frame (one operation per frame, in the order they were asked for).
@@ -70,7 +72,8 @@ struct HostOptions {
 //   3. Start on every enabled component that has not started;
 //   4. Update on every enabled component, in the order the components were created;
 //   5. routines whose wait is over (game seconds, real seconds, next frame, condition);
-//   6. the systems, in the order added (tweens first);
+//   6. the systems, in the order added: tweens, then navigation agents, then physics (trigger
+//      volumes), then any added later;
 //   7. LateUpdate on every enabled component;
 //   8. routines waiting for the end of the frame;
 //   9. destructions requested during the frame, and delayed destructions now due.
@@ -126,6 +129,10 @@ class Host {
 
   // The tweens of every scene; advanced first among the systems.
   Tweens& tweens() { return *tweens_; }
+  // The navigation mesh and its agents; advanced after the tweens.
+  Navigation& navigation() { return *navigation_; }
+  // Colliders, ray casts and trigger volumes; advanced after the agents moved.
+  Physics& physics() { return *physics_; }
 
   // Adds a per-frame service; it must outlive the host or be removed first.
   void AddSystem(System& system) { systems_.push_back(&system); }
@@ -210,6 +217,8 @@ class Host {
   std::uint64_t next_routine_id_ = 1;
   bool routines_dirty_ = false;
   std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Navigation> navigation_;
+  std::unique_ptr<Physics> physics_;
   std::vector<System*> systems_;
   std::vector<SceneObject*> destroy_objects_;
   std::vector<Component*> destroy_components_;

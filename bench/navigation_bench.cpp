@@ -1,0 +1,109 @@
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/host.hpp"
+#include "engine/navigation.hpp"
+#include "engine/physics.hpp"
+
+namespace {
+
+// A large office: 30 m by 20 m with 40 desks in five rows of eight and a wall with two doors.
+engine::NavMeshSettings LargeOffice() {
+  engine::NavMeshSettings s;
+  s.floors = {engine::NavFloor{glm::vec3(0.0f), glm::vec2(30, 20)}};
+  for (int row = 0; row < 5; ++row)
+    for (int column = 0; column < 8; ++column)
+      s.obstacles.push_back(engine::NavObstacle{
+          glm::vec3(-10.5f + 3.0f * column, 0.4f, -7.0f + 3.0f * row), glm::vec3(1.6f, 0.8f, 0.8f),
+          column % 2 == 0 ? 0.0f : 90.0f});
+  s.obstacles.push_back(
+      engine::NavObstacle{glm::vec3(-8.0f, 1.5f, 8.0f), glm::vec3(12.0f, 3.0f, 0.2f), 0});
+  s.obstacles.push_back(
+      engine::NavObstacle{glm::vec3(8.0f, 1.5f, 8.0f), glm::vec3(12.0f, 3.0f, 0.2f), 0});
+  return s;
+}
+
+void BM_NavMeshRebuildLargeOffice(benchmark::State& state) {
+  engine::Host host;
+  const engine::NavMeshSettings office = LargeOffice();
+  for (auto _ : state) benchmark::DoNotOptimize(host.navigation().Build(office));
+  state.counters["polygons"] = host.navigation().polygon_count();
+}
+BENCHMARK(BM_NavMeshRebuildLargeOffice)->Unit(benchmark::kMillisecond);
+
+// One frame of `agents` agents crossing the large office from one side to the other and back.
+void BM_AgentsCrossingTheOffice(benchmark::State& state) {
+  engine::Host host;
+  host.navigation().Build(LargeOffice());
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> across(-9.0f, 9.0f);
+  std::vector<engine::NavMeshAgent*> agents;
+  for (int i = 0; i < state.range(0); ++i) {
+    engine::SceneObject& o = host.CreateObject("Agent");
+    o.set_position(glm::vec3(i % 2 == 0 ? -14.0f : 14.0f, 0, across(random)));
+    agents.push_back(&o.AddComponent<engine::NavMeshAgent>());
+  }
+  const auto send = [&](engine::NavMeshAgent& a) {
+    const float x = a.object().position().x;
+    a.SetDestination(glm::vec3(x < 0 ? 14.0f : -14.0f, 0, across(random)));
+  };
+  for (engine::NavMeshAgent* a : agents) send(*a);
+  for (int i = 0; i < 120; ++i) host.Step(1.0f / 30.0f);  // paths found, the crowd under way
+  for (auto _ : state) {
+    host.Step(1.0f / 30.0f);
+    state.PauseTiming();
+    for (engine::NavMeshAgent* a : agents)
+      if (!a->has_path()) send(*a);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AgentsCrossingTheOffice)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// One frame of `triggers` trigger volumes over the office floor with 100 bodies walking about.
+void BM_TriggersWithMovingBodies(benchmark::State& state) {
+  engine::Host host;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> x(-15.0f, 15.0f), z(-10.0f, 10.0f);
+  for (int i = 0; i < state.range(0); ++i) {
+    engine::SceneObject& o = host.CreateObject("Trigger");
+    o.set_position(glm::vec3(x(random), 0, z(random)));
+    auto& sphere = o.AddComponent<engine::SphereCollider>();
+    sphere.radius = 0.75f;
+    sphere.is_trigger = true;
+  }
+  std::vector<engine::SceneObject*> bodies;
+  std::vector<glm::vec3> velocity;
+  std::uniform_real_distribution<float> speed(-1.5f, 1.5f);
+  for (int i = 0; i < 100; ++i) {
+    engine::SceneObject& o = host.CreateObject("Body");
+    o.set_position(glm::vec3(x(random), 0, z(random)));
+    o.AddComponent<engine::CapsuleCollider>().radius = 0.3f;
+    bodies.push_back(&o);
+    velocity.emplace_back(speed(random), 0, speed(random));
+  }
+  const float dt = 1.0f / 30.0f;
+  host.Step(dt);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      glm::vec3 p = bodies[i]->position() + velocity[i] * dt;
+      if (std::abs(p.x) > 15.0f) velocity[i].x = -velocity[i].x;
+      if (std::abs(p.z) > 10.0f) velocity[i].z = -velocity[i].z;
+      bodies[i]->set_position(p);
+    }
+    host.Step(dt);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TriggersWithMovingBodies)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A host frame with nothing to do, the baseline the frames above are read against.
+void BM_EmptyHostFrame(benchmark::State& state) {
+  engine::Host host;
+  for (auto _ : state) host.Step(1.0f / 30.0f);
+}
+BENCHMARK(BM_EmptyHostFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
