@@ -90,10 +90,19 @@ class Channel : public engine::Asset {
  private:
   // One raise under way; nested raises of the same channel form a chain on the stack.
   struct Raising {
+// The channel points at this raise only while it lives: the destructor puts the outer one back.
+// GCC 12 does not see that when it inlines the raise, and warns of a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     explicit Raising(Channel& channel)
         : channel(channel), position(channel.listeners.size()), outer(channel.raising_) {
       channel.raising_ = this;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     ~Raising() { channel.raising_ = outer; }
     Raising(const Raising&) = delete;
     Raising& operator=(const Raising&) = delete;
