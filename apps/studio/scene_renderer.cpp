@@ -1,11 +1,13 @@
 #include "scene_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/particles.hpp"
 #include "engine/render.hpp"
 
 namespace studio {
@@ -58,6 +60,23 @@ void main() {
   }
   frag_color = vec4(clamp(u_color.rgb * light, 0.0, 1.0), u_color.a);
 }
+)";
+
+constexpr const char* kParticleVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_view_projection;
+out vec4 v_color;
+void main() {
+  v_color = a_color;
+  gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragmentShader = R"(#version 330 core
+in vec4 v_color;
+out vec4 frag_color;
+void main() { frag_color = v_color; }
 )";
 
 struct Vertex {
@@ -208,10 +227,24 @@ SceneRenderer::SceneRenderer() {
                           reinterpret_cast<void*>(offsetof(Vertex, normal)));
     mesh.index_count = GLsizei(data[kind].indices.size());
   }
+  particle_program_ = Link(kParticleVertexShader, kParticleFragmentShader);
+  glGenVertexArrays(1, &particle_vertex_array_);
+  glBindVertexArray(particle_vertex_array_);
+  glGenBuffers(1, &particle_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
   glBindVertexArray(0);
 }
 
 SceneRenderer::~SceneRenderer() {
+  glDeleteBuffers(1, &particle_buffer_);
+  glDeleteVertexArrays(1, &particle_vertex_array_);
+  glDeleteProgram(particle_program_);
   for (Mesh& mesh : meshes_) {
     glDeleteBuffers(1, &mesh.index_buffer);
     glDeleteBuffers(1, &mesh.vertex_buffer);
@@ -278,8 +311,47 @@ void SceneRenderer::Draw(engine::Host& host, glm::ivec2 framebuffer_size) {
     glDrawElements(GL_TRIANGLES, meshes_[kind].index_count, GL_UNSIGNED_INT, nullptr);
   }
   glBindVertexArray(0);
+  DrawParticles(host, *camera, view_projection);
   glUseProgram(0);
   glDisable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::DrawParticles(const engine::Host& host, const engine::Camera& camera,
+                                  const glm::mat4& view_projection) {
+  // Two triangles per particle, spanned by the camera's own right and up axes so that every
+  // quad faces it; a particle's size grows with its object's scale.
+  const glm::vec3 right = camera.Right();
+  const glm::vec3 up = camera.Up();
+  particle_vertices_.clear();
+  for (const engine::ParticleSystem* system : FindLive<engine::ParticleSystem>(host)) {
+    if (system->particles().empty()) continue;
+    const engine::SceneObject& object = system->object();
+    const glm::mat4 world = object.WorldMatrix();
+    const glm::vec3 scale = glm::abs(object.lossy_scale());
+    const float size_scale = std::max({scale.x, scale.y, scale.z});
+    for (const engine::Particle& particle : system->particles()) {
+      const glm::vec3 center = glm::vec3(world * glm::vec4(particle.position, 1.0f));
+      const float half = 0.5f * particle.size * size_scale;
+      const glm::vec3 r = right * half;
+      const glm::vec3 u = up * half;
+      const glm::vec4 color = system->ColorOf(particle);
+      const glm::vec3 corners[4] = {center - r - u, center + r - u, center + r + u, center - r + u};
+      for (int index : {0, 1, 2, 0, 2, 3}) particle_vertices_.push_back({corners[index], color});
+    }
+  }
+  if (particle_vertices_.empty()) return;
+  // Blended over the shapes and tested against their depth, without hiding one another.
+  glDepthMask(GL_FALSE);
+  glUseProgram(particle_program_);
+  glUniformMatrix4fv(glGetUniformLocation(particle_program_, "u_view_projection"), 1, GL_FALSE,
+                     glm::value_ptr(view_projection));
+  glBindVertexArray(particle_vertex_array_);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particle_vertices_.size() * sizeof(ParticleVertex)),
+               particle_vertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(particle_vertices_.size()));
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 }  // namespace studio

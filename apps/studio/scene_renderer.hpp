@@ -3,15 +3,18 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/host.hpp"
+#include "engine/render.hpp"
 #include "gl.hpp"
 
 namespace studio {
 
 // Draws the scene graph's shapes through the first live camera, lit by the first live Lighting:
-// simple diffuse shading, the dimmable base light plus the spotlight. Needs a current OpenGL 3.3
-// core context for its whole life.
+// simple diffuse shading, the dimmable base light plus the spotlight; then the particles of the
+// live particle systems as unlit, alpha-blended quads facing the camera. Needs a current OpenGL
+// 3.3 core context for its whole life.
 class SceneRenderer {
  public:
   SceneRenderer();  // throws std::runtime_error when the shaders do not build
@@ -29,10 +32,21 @@ class SceneRenderer {
     GLsizei index_count = 0;
   };
 
+  struct ParticleVertex {
+    glm::vec3 position;
+    glm::vec4 color;
+  };
+
   GLint Uniform(const char* name) const;
+  void DrawParticles(const engine::Host& host, const engine::Camera& camera,
+                     const glm::mat4& view_projection);
 
   GLuint program_ = 0;
   std::array<Mesh, 4> meshes_{};  // by engine::ShapeKind
+  GLuint particle_program_ = 0;
+  GLuint particle_vertex_array_ = 0;
+  GLuint particle_buffer_ = 0;
+  std::vector<ParticleVertex> particle_vertices_;  // refilled every frame, kept for its room
 };
 
 }  // namespace studio

@@ -107,6 +107,15 @@ void AssetRegistry::Finish() {
   std::vector<Pending> pending = std::move(pending_);
   pending_.clear();
   for (const Pending& item : pending) Bind(item.where, item.reference);
+  for (const Entry& entry : entries_) {
+    if (entry.enabled || entry.file.empty()) continue;
+    try {
+      entry.asset->Validate();
+    } catch (const AssetProblem& problem) {
+      throw ContentError({entry.file, entry.asset->name(), entry.type, problem.field},
+                         problem.what());
+    }
+  }
   finished_ = true;
   // By index: an OnEnable may create further assets.
   for (std::size_t i = 0; i < entries_.size(); ++i) {

@@ -17,7 +17,8 @@
 // - A field holding an asset pointer names the asset (null: none). References are resolved once
 //   every file is read, so they may point anywhere, in any order; a field of a base type accepts
 //   any asset whose type derives from it.
-// - Every mistake throws a ContentError naming the file, the asset and the field.
+// - Every mistake throws a ContentError naming the file, the asset and the field. A type whose
+//   values must hold together beyond what each field says checks them in Validate.
 //
 // A type takes part with a name and a field table (see fields.hpp):
 //
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -45,6 +47,15 @@
 
 namespace engine {
 
+// A problem Validate finds in an asset's values: the field it is in (a path such as
+// `transitions[0].state`, or empty for the asset as a whole) and what is wrong. The registry turns
+// it into a ContentError that names the asset's file, name and type as well.
+struct AssetProblem : std::runtime_error {
+  AssetProblem(std::string field, const std::string& problem)
+      : std::runtime_error(problem), field(std::move(field)) {}
+  std::string field;
+};
+
 // Base of every designer asset.
 class Asset {
  public:
@@ -52,6 +63,11 @@ class Asset {
 
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
+
+  // Called by Finish once every reference is resolved, before any asset is enabled; throws an
+  // AssetProblem when the asset's values do not hold together (the references it follows are
+  // already bound, so it may look at other assets).
+  virtual void Validate() const {}
 
   // Called once, after all content is loaded and every reference resolved.
   virtual void OnEnable() {}
@@ -75,7 +91,8 @@ class AssetRegistry {
   // files from the folder's own name down (content/channels.json).
   void LoadDirectory(const std::filesystem::path& folder);
 
-  // Resolves every pending reference, then enables every asset not yet enabled, in load order.
+  // Resolves every pending reference, validates every asset read from content and not yet
+  // enabled, then enables those assets, in load order.
   void Finish();
 
   // The asset of that name when it is a T (or derives from T), else nullptr.

@@ -7,9 +7,12 @@
 #include "core/scene_loader.hpp"
 #include "core/shared.hpp"
 #include "economy/economy_assets.hpp"
+#include "effects/particle_effects.hpp"
+#include "engine/animator.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/projects_assets.hpp"
+#include "staff/fsm_actions.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -45,6 +48,9 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   Marketing::RegisterMarketingAssets(registry);
   World::RegisterWorldAssets(registry);
   Utilities::Analytics::RegisterAnalyticsAssets(registry);
+  FSM::RegisterBehaviourAssets(registry);
+  Utilities::RegisterEffectsAssets(registry);
+  registry.RegisterType<engine::AnimatorPoseRules>();
 }
 
 void LoadContent(engine::AssetRegistry& registry, const std::filesystem::path& folder) {
