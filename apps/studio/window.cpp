@@ -129,12 +129,13 @@ class EventPump {
   bool Poll() {
     engine::Input& input = game_.input();
     input.BeginFrame();
+    pressed_this_frame_ = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
       if (!Handle(event)) return false;
     }
-    input.SetPointerOverUi(ui::IsPointerOverUi(game_.host(), input.pointer_position()));
+    UpdatePointerOverUi();
     UpdateTextInput();
     return true;
   }
@@ -142,6 +143,19 @@ class EventPump {
   bool minimised() const { return minimised_; }
 
  private:
+  // Whether the pointer and each finger are over the interface, so the world ignores them. A
+  // press is judged where it landed before its tap reached the widget: a tap that closes a
+  // panel must not fall through to the office behind it.
+  void UpdatePointerOverUi() {
+    engine::Input& input = game_.input();
+    const auto over = [&](glm::vec2 at, bool began) {
+      return began && pressed_this_frame_ ? press_over_ui_ : ui::IsPointerOverUi(game_.host(), at);
+    };
+    input.SetPointerOverUi(over(input.pointer_position(), input.GetButtonDown(0)));
+    for (const engine::Touch& touch : input.touches())
+      input.SetTouchOverUi(touch.id, over(touch.position, touch.phase == engine::TouchPhase::kBegan));
+  }
+
   bool Handle(const SDL_Event& event) {
     engine::Input& input = game_.input();
     switch (event.type) {
@@ -221,7 +235,8 @@ class EventPump {
     // A press on the user interface goes to its widget; a press on a slider keeps dragging it.
     const glm::vec2 at = input.pointer_position();
     dragging_slider_ = SliderUnder(at);
-    ui::Tap(game_.host(), at);
+    press_over_ui_ = ui::Tap(game_.host(), at);
+    pressed_this_frame_ = true;
   }
 
   bool SliderUnder(glm::vec2 at) const {
@@ -233,7 +248,8 @@ class EventPump {
   }
 
   void HandleFinger(const SDL_TouchFingerEvent& finger) {
-    // Touches also arrive as mouse events (SDL's default), which press the widgets.
+    // Touches also arrive as mouse events (SDL's default), which press the widgets and, for the
+    // first finger, stand for button 0. The movement since the last frame adds up in the input.
     const glm::ivec2 size = window_.size();
     const glm::vec2 at{finger.x * float(size.x), finger.y * float(size.y)};
     const engine::TouchPhase phase = finger.type == SDL_FINGERDOWN ? engine::TouchPhase::kBegan
@@ -291,6 +307,8 @@ class EventPump {
   bool minimised_ = false;
   bool paused_ = false;
   bool dragging_slider_ = false;
+  bool pressed_this_frame_ = false;  // button 0 went down during this frame's events
+  bool press_over_ui_ = false;       // and whether it landed on the interface
 };
 
 }  // namespace

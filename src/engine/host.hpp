@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/clock.hpp"
+#include "engine/input.hpp"
 #include "engine/object.hpp"
 #include "engine/random.hpp"
 #include "engine/routine.hpp"
@@ -94,6 +95,9 @@ class Host {
   void set_time_scale(float scale) { time_.time_scale = scale < 0 ? 0 : scale; }
 
   Random& random() { return random_; }
+  // The player's input of this frame, written by the front end before each Step.
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
   const Clock& clock() const { return *clock_; }
   void set_clock(std::unique_ptr<Clock> clock);
   std::string NewGuid();  // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx", lower case
@@ -203,6 +207,7 @@ class Host {
   float step_seconds_ = 0;       // the latest frame's dt
   std::int64_t step_units_ = 0;  // and its time units
   Random random_;
+  Input input_;
   std::mt19937_64 guid_generator_;
   std::unique_ptr<Clock> clock_;
   std::vector<std::unique_ptr<Scene>> scenes_;

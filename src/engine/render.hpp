@@ -59,6 +59,9 @@ class Camera : public Component {
   float pitch = 0.0f;
   float yaw = 0.0f;
   bool use_object_rotation = false;
+  // Half the height of the view, in world units, for code that treats the view as flat (the
+  // camera's pan limits); the drawing stays perspective.
+  float orthographic_size = 5.0f;
   Rgba background{0.2f, 0.2f, 0.22f, 1.0f};
 
   template <class Table>

@@ -444,6 +444,38 @@ InputField* FocusedInputField(Host& host) {
   return nullptr;
 }
 
+namespace {
+// The last open closable panel at or below `object` in tree order, or null.
+ShowHide* LastOpenPanel(SceneObject& object) {
+  if (!object.active_in_hierarchy()) return nullptr;
+  for (std::size_t i = object.child_count(); i > 0; --i)
+    if (ShowHide* found = LastOpenPanel(object.child(i - 1))) return found;
+  const auto& components = object.components();
+  for (std::size_t i = components.size(); i > 0; --i) {
+    auto* panel = components[i - 1]->As<ShowHide>();
+    if (panel != nullptr && panel->closable && panel->shown() && panel->is_active_and_enabled() &&
+        EffectiveAlpha(object) > 0.0f)
+      return panel;
+  }
+  return nullptr;
+}
+}  // namespace
+
+ShowHide* TopClosablePanel(Host& host) {
+  const std::vector<SceneObject*> canvases = Canvases(host);
+  for (std::size_t i = canvases.size(); i > 0; --i)
+    if (ShowHide* panel = LastOpenPanel(*canvases[i - 1])) return panel;
+  return nullptr;
+}
+
+bool CloseTopPanel(Host& host) {
+  ShowHide* panel = TopClosablePanel(host);
+  if (panel == nullptr) return false;
+  panel->Hide();
+  host.InvalidateUiLayout();
+  return true;
+}
+
 bool Tap(Host& host, glm::vec2 point) {
   Component* hit = HitTest(host, point);
   Selectable* handler = hit != nullptr ? HandlerFor(hit->object()) : nullptr;

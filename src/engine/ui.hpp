@@ -257,14 +257,17 @@ class CanvasGroup : public Component {
 // panel's components keep running and a fade can bring it back. A new controller counts as shown
 // and leaves the group alone; call Hide() (or set start_hidden) to start hidden. on_show_hide
 // runs just before every Show (true) and Hide (false), so the panel can refresh itself first.
+// A closable panel is one the player may dismiss with the back key (see CloseTopPanel).
 class ShowHide : public Component {
  public:
   CallbackList<bool> on_show_hide;
   bool start_hidden = false;  // hides itself when it wakes
+  bool closable = false;
 
   template <class Table>
   static void Describe(Table& t) {
     t.Field("start_hidden", &ShowHide::start_hidden);
+    t.Field("closable", &ShowHide::closable);
   }
   void Awake() override {
     if (start_hidden) Hide();
@@ -389,6 +392,12 @@ bool IsPointerOverUi(Host& host, glm::vec2 point);
 bool Tap(Host& host, glm::vec2 point);
 // The input field being edited, if any.
 InputField* FocusedInputField(Host& host);
+// The panel on top: of the active canvases, from the highest sort order down, the last closable
+// ShowHide in the canvas's tree order (the one drawn last) that is shown, enabled on an active
+// object and not inside a hidden panel. Null when no panel is open.
+ShowHide* TopClosablePanel(Host& host);
+// Hides the top panel; false when none was open.
+bool CloseTopPanel(Host& host);
 
 // Effective values of the canvas groups on an object and its ancestors.
 float EffectiveAlpha(const SceneObject& object);

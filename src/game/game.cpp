@@ -39,6 +39,7 @@ Game::Game(GameOptions options)
       assets_(MakeContent(options_.content_folder)),
       host_(MakeHostOptions(options_.seed)) {
   if (!(options_.step > 0.0f)) options_.step = 1.0f / 60.0f;
+  host_.input().SetScreenSize(options_.screen_size);
   const std::filesystem::path data_folder = engine::DataFolder(options_.data_folder);
   assets_->Get<User::Data::UserDataManager>("UserDataManager")
       .Configure(data_folder, host_.clock());
@@ -65,6 +66,7 @@ Game::~Game() {
 void Game::SetScreen(glm::vec2 size_pixels, float ui_scale) {
   options_.screen_size = glm::max(size_pixels, glm::vec2(1.0f));
   options_.ui_scale = ui_scale > 0.0f ? ui_scale : 1.0f;
+  host_.input().SetScreenSize(options_.screen_size);
   LayoutUi();
 }
 

@@ -55,7 +55,7 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   engine::Host& host() { return host_; }
-  engine::Input& input() { return input_; }
+  engine::Input& input() { return host_.input(); }
   engine::Tweens& tweens() { return host_.tweens(); }
   const OfficeScene& scene() const { return scene_; }
   const AppScene& app() const { return app_; }
@@ -100,7 +100,6 @@ class Game {
   std::unique_ptr<engine::AssetRegistry> assets_;  // outlives every scene object
   engine::Host host_;
   std::unique_ptr<services::CloudBackend> backend_;
-  engine::Input input_;
   OfficeScene scene_;
   AppScene app_;
   ProjectScene projects_;

@@ -60,4 +60,31 @@ TEST(Input, TouchesMoveThroughTheirPhases) {
   EXPECT_TRUE(input.touches().empty());
 }
 
+TEST(Input, TouchesAddUpTheirMovementAndKnowWhetherTheyAreOverTheInterface) {
+  Input input;
+  input.UpdateTouch(1, {10, 10}, TouchPhase::kBegan);
+  input.SetTouchOverUi(1, true);
+  EXPECT_EQ(input.FindTouch(1)->delta_position, glm::vec2(0, 0));
+  EXPECT_TRUE(input.IsPointerOverUi(1));
+  EXPECT_FALSE(input.IsPointerOverUi(2));  // no such finger
+  input.BeginFrame();
+  input.UpdateTouch(1, {13, 10}, TouchPhase::kMoved);
+  input.UpdateTouch(1, {15, 6}, TouchPhase::kMoved);
+  EXPECT_EQ(input.FindTouch(1)->delta_position, glm::vec2(5, -4));
+  input.BeginFrame();
+  EXPECT_EQ(input.FindTouch(1)->delta_position, glm::vec2(0, 0));
+  EXPECT_EQ(input.touch_count(), 1);
+}
+
+TEST(Input, TheScrollWheelIsTheMouseScrollWheelAxisAndTheScreenSurvivesAClear) {
+  Input input;
+  input.SetScreenSize({320, 480});
+  input.AddWheel(-2);
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse ScrollWheel"), -2.0f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0.0f);
+  input.Clear();
+  EXPECT_FLOAT_EQ(input.GetAxis(Input::kScrollWheelAxis), 0.0f);
+  EXPECT_EQ(input.screen_size(), glm::vec2(320, 480));
+}
+
 }  // namespace
