@@ -15,6 +15,7 @@
 #include "effects/particle_effects.hpp"
 #include "engine/animator.hpp"
 #include "game/office_status.hpp"
+#include "input/input_components.hpp"
 #include "marketing/marketing_manager.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
@@ -70,6 +71,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<LoadingPanelController>("LoadingPanelController");
     RegisterEconomyComponents(made);
     Marketing::RegisterMarketingComponents(made);
+    RegisterInputComponents(made);
     made.Register<OfficeStatus>("OfficeStatus");
     made.Register<TopPanel>("TopPanel");
     return made;

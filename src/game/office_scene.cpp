@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "calendar/time_manager.hpp"
+#include "core/component_listener.hpp"
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
 #include "game/content.hpp"
 #include "game/economy_ui.hpp"
+#include "input/pan_zoom.hpp"
 #include "persistence/asset_state_loader.hpp"
 
 namespace game {
@@ -66,6 +68,18 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   }
 }
 
+// The camera follows the player's hands: a press remembers where the pivot was, a drag moves it
+// from there and a zoom step raises or lowers the camera.
+void ConnectPanZoom(PanZoom& pan_zoom, const engine::AssetRegistry& assets) {
+  auto& ears = pan_zoom.object().AddComponent<ComponentListener>();
+  if (auto* pressed = assets.Find<GameEvent>("OnMouseButtonDown"))
+    ears.Add(*pressed, [&pan_zoom] { pan_zoom.SaveCameraPosition(); });
+  if (auto* dragged = assets.Find<GameEventData>("OnInputDrag"))
+    ears.Add(*dragged, [&pan_zoom](const engine::Box& by) { pan_zoom.UpdateCameraAxisPosition(by); });
+  if (auto* zoomed = assets.Find<GameEventData>("OnInputZoom"))
+    ears.Add(*zoomed, [&pan_zoom](const engine::Box& step) { pan_zoom.Zoom(step); });
+}
+
 }  // namespace
 
 OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets) {
@@ -81,8 +95,10 @@ OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& as
     auto& list = std::string_view(group) == "Desks" ? scene.desks : scene.staff;
     for (const auto& child : parent->children()) list.push_back(child.get());
   }
-  SceneObject& camera = assets.Get<engine::Prefab>("Main Camera").Instantiate(host);
-  scene.camera = Part<engine::Camera>(camera, "");
+  // The camera hangs from its pivot; a drag pans the pivot and the wheel or a pinch zooms.
+  SceneObject& camera_axis = assets.Get<engine::Prefab>("Main Camera").Instantiate(host);
+  scene.camera = Part<engine::Camera>(camera_axis, "Main Camera");
+  if (auto* pan_zoom = Part<PanZoom>(camera_axis, "Main Camera")) ConnectPanZoom(*pan_zoom, assets);
   SceneObject& light = assets.Get<engine::Prefab>("Lighting").Instantiate(host);
   scene.lighting = Part<engine::Lighting>(light, "");
   BuildUi(scene, host, assets);

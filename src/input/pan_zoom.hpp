@@ -37,7 +37,6 @@ class PanZoom : public engine::Component {
     }
   };
 
-  // The camera axis is an object of the scene and is set by whoever builds it.
   template <class Table>
   static void Describe(Table& t) {
     t.Field("zoomOutMin", &PanZoom::zoomOutMin);
@@ -53,6 +52,7 @@ class PanZoom : public engine::Component {
     t.Field("_camera_max_x", &PanZoom::_camera_max_x);
     t.Field("_camera_min_y", &PanZoom::_camera_min_y);
     t.Field("_camera_max_y", &PanZoom::_camera_max_y);
+    t.Field("_camera_axis_transform", &PanZoom::_camera_axis_transform);
   }
 
   engine::Camera* _camera = nullptr;  // on the same object, found when created

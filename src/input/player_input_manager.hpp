@@ -64,6 +64,7 @@ class PlayerInputManager : public engine::Component, private engine::System {
     t.Field("_long_click_threshold", &PlayerInputManager::_long_click_threshold);
     t.Field("_drag_threshold", &PlayerInputManager::_drag_threshold);
     t.Field("_max_raycast_distance", &PlayerInputManager::_max_raycast_distance);
+    t.Field("_main_camera", &PlayerInputManager::_main_camera);
   }
 
   PlayerInputManager() = default;
