@@ -20,6 +20,7 @@
 #include "persistence/persistence_assets.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
+#include "staff/nav_mesh_controller.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -72,6 +73,8 @@ const engine::ComponentTypes& GameComponentTypes() {
     Marketing::RegisterMarketingComponents(made);
     made.Register<OfficeStatus>("OfficeStatus");
     made.Register<TopPanel>("TopPanel");
+    made.Register<FSM::NavMeshController>("NavMeshController");
+    made.Register<FSM::PointSensor>("PointSensor");
     return made;
   }();
   return types;
