@@ -24,11 +24,20 @@ void PointSensor::Visited(const engine::SceneObject& point) {
 }
 
 void PointSensor::UpdateValid() {
-  // Only active points count, as for any sensor; the recently reached ones wait their turn.
-  std::erase_if(unccupied_valid_game_objects, [this](const engine::SceneObject* object) {
-    return !object->active_in_hierarchy() ||
-           std::find(visited_.begin(), visited_.end(), object) != visited_.end();
-  });
+  // Only active points count, as for any sensor. The recently reached ones wait their turn while
+  // there is somewhere else to go; with nowhere else, only the spot it stands at is passed over,
+  // so that a character never runs out of places.
+  auto& candidates = unccupied_valid_game_objects;
+  std::erase_if(candidates,
+                [](const engine::SceneObject* object) { return !object->active_in_hierarchy(); });
+  const auto recent = [this](const engine::SceneObject* object) {
+    return std::find(visited_.begin(), visited_.end(), object) != visited_.end();
+  };
+  if (!std::all_of(candidates.begin(), candidates.end(), recent)) {
+    std::erase_if(candidates, recent);
+  } else if (!visited_.empty()) {
+    std::erase(candidates, visited_.back());
+  }
 }
 
 void NavMeshController::Awake() {
@@ -56,12 +65,8 @@ void NavMeshController::Move(ActionOnComplete action_on_complete) {
   is_moving = true;
   finished_moving = false;
   stuck_for_ = 0;
-  nearest_ = 0;
   // A walk that cannot start ends in the next frame (no path), never inside Act.
-  if (current_target != nullptr && CanMove()) {
-    agent_->SetDestination(current_target->position());
-    nearest_ = agent_->remaining_distance();
-  }
+  if (current_target != nullptr && CanMove()) agent_->SetDestination(current_target->position());
 }
 
 void NavMeshController::MoveExact(ActionOnComplete action_on_complete) {
@@ -136,17 +141,19 @@ void NavMeshController::Update() {
     animator_->SetFloat("speed", glm::length(glm::vec2(velocity.x, velocity.z)));
   }
   if (is_moving) {
+    // Read from the agent's state without asking for its path, so that a frame of walking
+    // characters costs no path search and allocates nothing.
     const bool walking = agent_ != nullptr && agent_->is_active_and_enabled() &&
                          (agent_->path_pending() || agent_->has_path());
-    const float remaining = walking ? agent_->remaining_distance() : 0.0f;
-    if (walking && remaining < nearest_ - 0.01f) {
-      nearest_ = remaining;
-      stuck_for_ = 0;
-    } else if (walking && !agent_->path_pending()) {
-      stuck_for_ += dt;
-    }
-    const bool arrived = !walking || (!agent_->path_pending() &&
-                                      remaining <= agent_->stopping_distance + _arrival_distance);
+    const bool pending = walking && agent_->path_pending();
+    const glm::vec3 to_go = walking ? agent_->destination() - object().position() : glm::vec3(0);
+    const float distance = glm::length(glm::vec2(to_go.x, to_go.z));
+    const glm::vec3 velocity = walking ? agent_->velocity() : glm::vec3(0);
+    const float speed = glm::length(glm::vec2(velocity.x, velocity.z));
+    const bool headway = walking && (pending || speed > 0.1f * agent_->speed);
+    stuck_for_ = headway ? 0.0f : stuck_for_ + dt;
+    const bool arrived =
+        !walking || (!pending && distance <= agent_->stopping_distance + _arrival_distance);
     if (arrived || stuck_for_ >= _stuck_seconds) Arrive();
   }
   if (is_idling) {

@@ -8,10 +8,11 @@
 //   1. on the first frame, the machine enters `_initial_state` (the mesh is built at start, so
 //      the first walk finds it);
 //   2. the animator's "speed" becomes the agent's speed over the floor;
-//   3. a walk ends when the agent is within `_arrival_distance` of its destination, has no path
-//      (the destination could not be reached), or has come no nearer for `_stuck_seconds`
-//      (another character stands on the spot); the point walked to is remembered by the sensor
-//      and the Move action completes;
+//   3. a walk ends when the agent is within `_arrival_distance` of its destination (beyond its
+//      stopping distance), has no path (the destination could not be reached), or has stood
+//      nearly still (under a tenth of its speed) for `_stuck_seconds` (another character stands
+//      on the spot, or the path ended short of it); the point walked to is remembered by the
+//      sensor and the Move action completes;
 //   4. a wait ends when its time, drawn between `_idle_seconds_min` and `_idle_seconds_max` from
 //      the host's random source, has passed in game time; the Idle action completes.
 
@@ -28,7 +29,8 @@ namespace FSM {
 
 // The proximity sensor of a walking character: hears the sphere trigger volume on its object
 // and passes over the last `_memory` points its character reached, so that it walks on to
-// somewhere new rather than back to where it stands.
+// somewhere new rather than back to where it stands (with nothing new in reach, it passes over
+// only the last one).
 class PointSensor : public InteractionCollider, public engine::TriggerListener {
  public:
   template <class Table>
@@ -100,8 +102,7 @@ class NavMeshController : public FSMController {
   ActionOnComplete walk_done_;
   ActionOnComplete idle_done_;
   float idle_left_ = 0;
-  float nearest_ = 0;      // the least remaining distance of this walk so far
-  float stuck_for_ = 0;    // game seconds without coming nearer
+  float stuck_for_ = 0;    // game seconds standing nearly still on this walk
   bool started_ = false;
 };
 
