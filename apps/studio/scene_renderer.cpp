@@ -388,8 +388,9 @@ void SceneRenderer::Draw(engine::Host& host, glm::ivec2 framebuffer_size) {
   };
   for (const engine::Shape* shape : FindLive<engine::Shape>(host))
     draw(shape->kind, shape->object().WorldMatrix(), shape->color);
+  const DrawPart draw_part = draw;
   for (const engine::CharacterLook* look : FindLive<engine::CharacterLook>(host))
-    DrawFigure(*look, draw);
+    DrawFigure(*look, draw_part);
   glBindVertexArray(0);
   DrawParticles(host, *camera, view_projection);
   glUseProgram(0);
