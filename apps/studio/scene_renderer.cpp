@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/animator.hpp"
+#include "engine/character_look.hpp"
 #include "engine/particles.hpp"
 #include "engine/render.hpp"
 
@@ -202,6 +205,79 @@ std::vector<const T*> FindLive(const engine::Host& host) {
   return found;
 }
 
+
+// How a figure holds its limbs, in degrees: positive swings a limb forward (towards the
+// figure's +z) from hanging straight down; `knee` bends the shin back from the thigh; `drop` lowers
+// the hips (sitting on a chair), `nod` tips the head forward.
+struct FigurePose {
+  float left_arm = 0, right_arm = 0;
+  float left_leg = 0, right_leg = 0;
+  float knee = 0;
+  float drop = 0;  // metres at a height of 1.7
+  float nod = 0;
+};
+
+FigurePose PoseOf(const engine::Animator* animator) {
+  FigurePose pose;
+  if (animator == nullptr) return pose;
+  const float t = animator->pose_time();
+  const float swing = std::sin(t * glm::two_pi<float>() * 1.6f);
+  const auto sit = [&pose] {
+    pose.left_leg = pose.right_leg = 90;
+    pose.knee = 90;
+    pose.drop = 0.43f;
+  };
+  switch (animator->pose()) {
+    case engine::Pose::kStanding:
+      break;
+    case engine::Pose::kWalking:
+      pose.left_leg = 28 * swing;
+      pose.right_leg = -28 * swing;
+      pose.left_arm = -24 * swing;
+      pose.right_arm = 24 * swing;
+      pose.knee = 12 * std::max(0.0f, -swing);
+      break;
+    case engine::Pose::kSitting:
+      sit();
+      pose.left_arm = pose.right_arm = 10;
+      break;
+    case engine::Pose::kTyping:
+      sit();
+      pose.left_arm = 70 + 6 * std::sin(t * 14.0f);
+      pose.right_arm = 70 + 6 * std::sin(t * 14.0f + 1.7f);
+      break;
+    case engine::Pose::kCheering:
+      pose.left_arm = pose.right_arm = 160 + 15 * swing;
+      break;
+    case engine::Pose::kThinking:
+      sit();
+      pose.left_arm = 10;
+      pose.right_arm = 130;
+      pose.nod = 10;
+      break;
+    case engine::Pose::kSlacking:
+      sit();
+      pose.left_arm = pose.right_arm = -20;
+      pose.nod = -15;
+      break;
+    case engine::Pose::kSleeping:
+      sit();
+      pose.nod = 40;
+      break;
+  }
+  return pose;
+}
+
+// A limb hanging from `joint`, swung forward by `degrees`.
+glm::mat4 Swung(const glm::mat4& parent, const glm::vec3& joint, float degrees) {
+  return glm::rotate(glm::translate(parent, joint), glm::radians(-degrees), glm::vec3(1, 0, 0));
+}
+
+// A box `size` across whose top sits at the limb's joint.
+glm::mat4 Hanging(const glm::mat4& limb, const glm::vec3& size) {
+  return glm::scale(glm::translate(limb, glm::vec3(0, -size.y / 2, 0)), size);
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
@@ -299,21 +375,60 @@ void SceneRenderer::Draw(engine::Host& host, glm::ivec2 framebuffer_size) {
   const GLint model_location = Uniform("u_model");
   const GLint normal_location = Uniform("u_normal_matrix");
   const GLint color_location = Uniform("u_color");
-  for (const engine::Shape* shape : FindLive<engine::Shape>(host)) {
-    const auto kind = static_cast<std::size_t>(shape->kind);
-    if (kind >= meshes_.size()) continue;
-    const glm::mat4 model = shape->object().WorldMatrix();
+  const auto draw = [&](engine::ShapeKind shape_kind, const glm::mat4& model,
+                        const engine::Rgba& color) {
+    const auto kind = static_cast<std::size_t>(shape_kind);
+    if (kind >= meshes_.size()) return;
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
     glUniformMatrix4fv(model_location, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(normal_location, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-    glUniform4fv(color_location, 1, glm::value_ptr(shape->color));
+    glUniform4fv(color_location, 1, glm::value_ptr(color));
     glBindVertexArray(meshes_[kind].vertex_array);
     glDrawElements(GL_TRIANGLES, meshes_[kind].index_count, GL_UNSIGNED_INT, nullptr);
-  }
+  };
+  for (const engine::Shape* shape : FindLive<engine::Shape>(host))
+    draw(shape->kind, shape->object().WorldMatrix(), shape->color);
+  const DrawPart draw_part = draw;
+  for (const engine::CharacterLook* look : FindLive<engine::CharacterLook>(host))
+    DrawFigure(*look, draw_part);
   glBindVertexArray(0);
   DrawParticles(host, *camera, view_projection);
   glUseProgram(0);
   glDisable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::DrawFigure(const engine::CharacterLook& look, const DrawPart& draw) {
+  // A figure 1.7 m tall, scaled to the look's height: legs of thigh and shin from the hips, a
+  // torso, a head, and arms from the shoulders ending in hands, all boxes but the head. The
+  // object's position is the feet and its +z the way the figure faces.
+  using engine::ShapeKind;
+  const engine::SceneObject& object = look.object();
+  const FigurePose pose = PoseOf(object.GetComponent<engine::Animator>());
+  const float k = look.height > 0 ? look.height / 1.7f : 1.0f;
+  const glm::mat4 body = glm::scale(object.WorldMatrix(), glm::vec3(k));
+  const glm::mat4 hips = glm::translate(body, glm::vec3(0, 0.88f - pose.drop, 0));
+  const glm::vec3 thigh(0.15f, 0.44f, 0.17f), shin(0.13f, 0.44f, 0.15f);
+  for (float side : {-1.0f, 1.0f}) {
+    const float angle = side < 0 ? pose.left_leg : pose.right_leg;
+    const glm::mat4 upper = Swung(hips, glm::vec3(0.1f * side, 0, 0), angle);
+    draw(ShapeKind::kBox, Hanging(upper, thigh), look.legs);
+    const glm::mat4 lower = Swung(upper, glm::vec3(0, -thigh.y, 0), -pose.knee);
+    draw(ShapeKind::kBox, Hanging(lower, shin), look.legs);
+  }
+  const glm::vec3 torso(0.4f, 0.56f, 0.24f);
+  draw(ShapeKind::kBox, glm::scale(glm::translate(hips, glm::vec3(0, torso.y / 2, 0)), torso),
+       look.tint);
+  const glm::mat4 neck = Swung(hips, glm::vec3(0, torso.y, 0), pose.nod);
+  draw(ShapeKind::kSphere, glm::scale(glm::translate(neck, glm::vec3(0, 0.16f, 0.01f)),
+                                      glm::vec3(0.26f, 0.28f, 0.26f)),
+       look.skin);
+  const glm::vec3 arm(0.11f, 0.52f, 0.12f), hand(0.09f, 0.1f, 0.1f);
+  for (float side : {-1.0f, 1.0f}) {
+    const float angle = side < 0 ? pose.left_arm : pose.right_arm;
+    const glm::mat4 upper = Swung(hips, glm::vec3(0.265f * side, torso.y - 0.04f, 0), angle);
+    draw(ShapeKind::kBox, Hanging(upper, arm), look.tint);
+    draw(ShapeKind::kBox, Hanging(glm::translate(upper, glm::vec3(0, -arm.y, 0)), hand), look.skin);
+  }
 }
 
 void SceneRenderer::DrawParticles(const engine::Host& host, const engine::Camera& camera,

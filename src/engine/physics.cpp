@@ -369,7 +369,7 @@ void Physics::Advance(const Time&) {
   grid.Build(colliders_);
   events_.clear();
   delivering_ = 0;
-  std::vector<Collider*> overlapping;
+  std::vector<Collider*>& overlapping = overlapping_;
   for (Collider* trigger : triggers_) {
     Collider::Run& run = trigger->run_;
     overlapping.clear();

@@ -179,6 +179,7 @@ class Physics : public System {
   std::vector<Collider*> colliders_;  // enabled, in the order they were enabled
   std::vector<Collider*> triggers_;   // enabled trigger volumes and those still holding colliders
   std::vector<Event> events_;
+  std::vector<Collider*> overlapping_;  // of the trigger Advance is at; kept for its room
   std::size_t delivering_ = 0;  // the next event of events_ to deliver
   std::uint64_t next_order_ = 1;
   std::unique_ptr<Grid> grid_;

@@ -5,7 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "engine/animator.hpp"
+#include "engine/character_look.hpp"
 #include "engine/host.hpp"
+#include "engine/nav_mesh_surface.hpp"
+#include "engine/navigation.hpp"
+#include "engine/particles.hpp"
+#include "engine/physics.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 
@@ -320,6 +326,15 @@ void RegisterEngineComponents(ComponentTypes& types) {
   types.Register<Shape>("Shape");
   types.Register<Camera>("Camera");
   types.Register<Lighting>("Lighting");
+  types.Register<CharacterLook>("CharacterLook");
+  types.Register<Animator>("Animator");
+  types.Register<ParticleSystem>("ParticleSystem");
+  types.Register<NavMeshAgent>("NavMeshAgent");
+  types.Register<NavMeshObstacle>("NavMeshObstacle");
+  types.Register<NavMeshSurface>("NavMeshSurface");
+  types.Register<BoxCollider>("BoxCollider");
+  types.Register<SphereCollider>("SphereCollider");
+  types.Register<CapsuleCollider>("CapsuleCollider");
 }
 
 }  // namespace engine

@@ -63,7 +63,8 @@ class ComponentTypes {
   std::map<std::string, Type, std::less<>> types_;
 };
 
-// The engine's own components: the UI model's widgets and groups, shapes, camera and lighting.
+// The engine's own components: the UI model's widgets and groups, shapes, camera, lighting,
+// characters' looks and animators, particle systems, navigation and colliders.
 void RegisterEngineComponents(ComponentTypes& types);
 
 // Colours, sizes and text styles by role, which prefabs name instead of writing values. There is

@@ -21,6 +21,7 @@
 #include "persistence/persistence_assets.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
+#include "staff/nav_mesh_controller.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -74,6 +75,8 @@ const engine::ComponentTypes& GameComponentTypes() {
     RegisterInputComponents(made);
     made.Register<OfficeStatus>("OfficeStatus");
     made.Register<TopPanel>("TopPanel");
+    made.Register<FSM::NavMeshController>("NavMeshController");
+    made.Register<FSM::PointSensor>("PointSensor");
     return made;
   }();
   return types;

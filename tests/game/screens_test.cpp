@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/character_look.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "game/game.hpp"
@@ -75,12 +76,15 @@ std::string Record(game::Game& game, const std::string& state) {
 
 std::string Shown(const glm::vec3& v) { return fmt::format("({:.3f} {:.3f} {:.3f})", v.x, v.y, v.z); }
 
-// The 3D office: every shape, the camera and the light, with world positions.
+// The 3D office: every shape, character, the camera and the light, with world positions.
 void RecordWorld(const engine::SceneObject& object, std::string& lines) {
   const std::string at = PathOf(object) + " " + Shown(object.position()) + " " +
                          Shown(object.lossy_scale());
   if (const auto* shape = object.GetComponent<engine::Shape>())
     lines += fmt::format("{} shape {} {}\n", at, static_cast<int>(shape->kind), Shown(shape->color));
+  if (const auto* look = object.GetComponent<engine::CharacterLook>())
+    lines += fmt::format("{} character {} {} {} {:.2f}\n", at, Shown(look->tint), Shown(look->skin),
+                         Shown(look->legs), look->height);
   if (const auto* camera = object.GetComponent<engine::Camera>())
     lines += fmt::format("{} camera fov {:.2f} pitch {:.2f} yaw {:.2f} {}\n", at,
                          camera->field_of_view, camera->pitch, camera->yaw,
