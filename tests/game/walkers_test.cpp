@@ -22,14 +22,21 @@ bool InsideFromAbove(const engine::NavObstacle& box, const glm::vec3& p) {
   return std::abs(along_x) < box.size.x / 2 && std::abs(along_z) < box.size.z / 2;
 }
 
-// Given the office as the designer made it, when half a minute passes at a coarse step, every
-// character has walked somewhere, always on the mesh and never into a desk or a plant.
+// Given the office's walking characters switched on in place of its standing placeholders, when
+// half a minute passes at a coarse step, every character has walked somewhere, always on the mesh
+// and never into a desk or a plant.
 TEST(OfficeWalkers, EveryCharacterWalksTheMeshAroundTheFurniture) {
   testing_support::TempDir folder;
   game::GameOptions options;
   options.data_folder = folder.path();
   game::Game game(options);
-  const std::vector<engine::SceneObject*>& staff = game.scene().staff;
+  engine::SceneObject* walkers = game.scene().office->FindChild("Walkers");
+  ASSERT_NE(walkers, nullptr);
+  game.scene().office->FindChild("Staff")->SetActive(false);
+  walkers->SetActive(true);
+  std::vector<engine::SceneObject*> staff;
+  for (const auto& child : walkers->children())
+    if (child->GetComponent<engine::NavMeshAgent>() != nullptr) staff.push_back(child.get());
   ASSERT_GE(staff.size(), 2u);
   game.Step();
   engine::Navigation& navigation = game.host().navigation();
