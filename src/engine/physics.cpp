@@ -365,6 +365,9 @@ void Physics::Advance(const Time&) {
       collider->run_.listed_as_trigger = true;
       triggers_.push_back(collider);
     }
+  // The grid serves the trigger volumes only (ray casts test every collider): without any, a frame
+  // has nothing to find.
+  if (triggers_.empty()) return;
   Grid& grid = *grid_;
   grid.Build(colliders_);
   events_.clear();
