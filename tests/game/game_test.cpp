@@ -104,6 +104,25 @@ TEST_F(GameTest, TheMarketingButtonOpensAndClosesTheCampaigns) {
   EXPECT_FALSE(panel.shown());
 }
 
+// The back key closes the panel on top; with none open it asks the game to quit.
+TEST_F(GameTest, EscapeClosesTheCampaignsAndThenQuits) {
+  game::Game game(Options());
+  game.Step();
+  const ui::ShowHide& panel = *game.projects().marketing_panel->_show_hide;
+  game.projects().marketing_button->Click();
+  ASSERT_TRUE(panel.shown());
+  const auto press_escape = [&game] {
+    game.input().BeginFrame();
+    game.input().PressEscape();
+    game.Step();
+  };
+  press_escape();
+  EXPECT_FALSE(panel.shown());
+  EXPECT_FALSE(game.quit_requested());
+  press_escape();
+  EXPECT_TRUE(game.quit_requested());
+}
+
 TEST_F(GameTest, AutomaticPlayerTapsThroughTheUserInterface) {
   game::GameOptions options = Options();
   options.autoplay = true;
