@@ -35,7 +35,8 @@ class LineParser {
     throw ScriptError(fmt::format("{}:{}: {}", file_.string(), line_, what));
   }
 
-  // Words split at spaces; "quoted text" with \" and \\ is one word; # starts a comment.
+  // Words split at spaces; "quoted text" with \" and \\ is one word, and so is @PATH up to the
+  // end of the line; # starts a comment.
   std::vector<Token> Split(std::string_view text) const {
     std::vector<Token> tokens;
     std::size_t i = 0;
@@ -62,6 +63,13 @@ class LineParser {
         if (!closed) Fail("missing closing quote");
         if (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
           Fail("expects a space after the closing quote");
+      } else if (text[i] == '@') {
+        // A path's names may hold spaces: it runs to the end of the line.
+        std::size_t end = text.size();
+        while (end > i && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+          --end;
+        token.text = std::string(text.substr(i, end - i));
+        i = text.size();
       } else {
         while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
           token.text += text[i++];

@@ -326,6 +326,9 @@ class ScriptPlayer {
       : game_(game), window_(window), script_(script) {}
 
   bool finished() const { return index_ >= script_.steps.size(); }
+  // Whether the steps ran, perhaps but the last one under way: a script may end by quitting
+  // (the back key with no panel open).
+  bool ran_all_steps() const { return finished() || (index_ + 1 == script_.steps.size() && frame_ > 0); }
   // The line of the step under way (or the last one).
   int line() const {
     if (script_.steps.empty()) return 0;
@@ -626,7 +629,7 @@ void RunWindow(game::Game& game, const WindowRun& run) {
     SDL_GL_SwapWindow(window.sdl());
   }
   game.Quit();
-  if (player && !player->finished())
+  if (player && !player->ran_all_steps())
     throw std::runtime_error(fmt::format("{}:{}: the game quit before the script ended",
                                          run.script->file.string(), player->line()));
   if (!run.screenshot.empty() && !screenshot_written)
