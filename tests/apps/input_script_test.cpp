@@ -143,6 +143,17 @@ screenshot shots/dragged.png
   EXPECT_NE(zoomed, before) << "the wheel did not zoom";
 }
 
+// The worked example of the documentation plays to its end.
+TEST_F(InputScript, TheOfficeTourPlays) {
+  const fs::path tour = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/office-tour.txt";
+  const Result result = Run("--input-script '" + tour.string() + "'" + DataDir(),
+                            "--chdir='" + temp_.path().string() + "' " + kOffscreen);
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_FALSE(Pixels("build/tour/5-dragged.png").empty());
+  EXPECT_EQ(TextAt(Dump("build/tour/marketing-ui.json"), "Canvas/Bottom Bar/Studio Name"),
+            "Pixel Works");
+}
+
 // A step that cannot be done ends the run with exit 1 and its line; the player's game still
 // quits through its quit path.
 TEST_F(InputScript, AStepThatFailsNamesItsLine) {
