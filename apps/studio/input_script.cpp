@@ -94,8 +94,8 @@ class LineParser {
 
   // `tap X Y`, `tap "TEXT"` or `tap @PATH` (the same for long-tap).
   void Target(const std::vector<Token>& tokens, ScriptStep& step) const {
-    const std::string usage = tokens[0].text + " X Y | " + tokens[0].text + " \"TEXT\" | " +
-                              tokens[0].text + " @PATH";
+    const std::string usage =
+        tokens[0].text + " X Y | " + tokens[0].text + " \"TEXT\" | " + tokens[0].text + " @PATH";
     if (tokens.size() == 3) {
       step.target = ScriptTarget::kPoint;
       step.from = {float(NumberAt(tokens, 1, 0, "window pixels")),
@@ -185,8 +185,8 @@ class LineParser {
       Count(tokens, 1, 2, "wait-for \"TEXT\" [SECONDS]");
       if (!tokens[1].quoted) Fail("wait-for expects a quoted text");
       step.text = tokens[1].text;
-      step.number =
-          tokens.size() == 3 ? NumberAt(tokens, 2, 0, "seconds of game time") : kDefaultWaitForSeconds;
+      step.number = tokens.size() == 3 ? NumberAt(tokens, 2, 0, "seconds of game time")
+                                       : kDefaultWaitForSeconds;
     } else if (command == "screenshot" || command == "dump-ui") {
       step.command = command == "screenshot" ? ScriptCommand::kScreenshot : ScriptCommand::kDumpUi;
       Count(tokens, 1, 1, command == "screenshot" ? "screenshot FILE" : "dump-ui FILE");

@@ -316,7 +316,6 @@ class EventPump {
   bool press_over_ui_ = false;       // and whether it landed on the interface
 };
 
-
 // Plays an input script by pushing the events a person's mouse and keyboard would send into the
 // queue the event pump reads, so that the window handles them exactly as a person's. A step
 // takes one or more frames; screenshots and dumps are taken of the frame drawn for them.
@@ -328,7 +327,9 @@ class ScriptPlayer {
   bool finished() const { return index_ >= script_.steps.size(); }
   // Whether the steps ran, perhaps but the last one under way: a script may end by quitting
   // (the back key with no panel open).
-  bool ran_all_steps() const { return finished() || (index_ + 1 == script_.steps.size() && frame_ > 0); }
+  bool ran_all_steps() const {
+    return finished() || (index_ + 1 == script_.steps.size() && frame_ > 0);
+  }
   // The line of the step under way (or the last one).
   int line() const {
     if (script_.steps.empty()) return 0;

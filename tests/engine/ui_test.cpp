@@ -366,9 +366,10 @@ TEST_F(UiTest, ShowHideFadesThroughCanvasGroupAndAnnouncesFirst) {
 TEST_F(UiTest, VisibleElementsNameTheirPathsTextsAndRectangles) {
   canvas_.scale_factor = 2.0f;
   SceneObject& bar = CreateWidget(root(), "Bottom Bar", Placement::Stretch()).object();
-  Button& work = CreateButton(bar, "Work Button", "<b>Work</b>",
-                              Placement::At({0, 1}, {10, -10}, {80, 20}));
-  CreateText(bar, "Coins", "<color=yellow>120</color> coins", Placement::At({1, 1}, {0, 0}, {50, 20}));
+  Button& work =
+      CreateButton(bar, "Work Button", "<b>Work</b>", Placement::At({0, 1}, {10, -10}, {80, 20}));
+  CreateText(bar, "Coins", "<color=yellow>120</color> coins",
+             Placement::At({1, 1}, {0, 0}, {50, 20}));
   Button& locked = CreateButton(bar, "Locked", "Hire", Placement::At({0, 0}, {0, 0}, {50, 20}));
   locked.interactable = false;
   Image& panel = CreateImage(root(), "Panel", "", Placement::Centered({40, 40}));
@@ -379,9 +380,9 @@ TEST_F(UiTest, VisibleElementsNameTheirPathsTextsAndRectangles) {
   const std::vector<Element> elements = VisibleElements(host());
   std::vector<std::string> paths;
   for (const Element& e : elements) paths.push_back(e.path);
-  EXPECT_THAT(paths, ElementsAre("Canvas/Bottom Bar/Work Button", "Canvas/Bottom Bar/Work Button/Label",
-                                 "Canvas/Bottom Bar/Coins", "Canvas/Bottom Bar/Locked",
-                                 "Canvas/Bottom Bar/Locked/Label"));
+  EXPECT_THAT(paths, ElementsAre("Canvas/Bottom Bar/Work Button",
+                                 "Canvas/Bottom Bar/Work Button/Label", "Canvas/Bottom Bar/Coins",
+                                 "Canvas/Bottom Bar/Locked", "Canvas/Bottom Bar/Locked/Label"));
 
   const Element* button = FindElementByText(elements, "Work", true);
   ASSERT_NE(button, nullptr);
