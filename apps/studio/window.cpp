@@ -468,7 +468,13 @@ class ScriptPlayer {
       Fail(step, step.target == ScriptTarget::kText
                      ? fmt::format("no visible interactable element has the text \"{}\"", step.text)
                      : fmt::format("no visible element has the path \"{}\"", step.text));
-    return element->rect.center();
+    // A tap that would land on something drawn over the element must not pass for its tap.
+    const glm::vec2 center = element->rect.center();
+    if (element->handler != nullptr && ui::TapHandler(game_.host(), center) != element->handler)
+      Fail(step, fmt::format("\"{}\" is covered at {}, {} by another element",
+                             step.target == ScriptTarget::kText ? step.text : element->path,
+                             std::lround(center.x), std::lround(center.y)));
+    return center;
   }
 
   Uint32 window_id() const { return SDL_GetWindowID(window_.sdl()); }

@@ -545,8 +545,8 @@ std::vector<Element> VisibleElements(Host& host) {
       element.path = ElementPath(object);
       element.rect = item.rect;
       // A tap on the element reaches the nearest selectable on it or above (see Tap).
-      const Selectable* handler = HandlerFor(object);
-      element.interactable = handler != nullptr && handler->IsInteractable();
+      element.handler = HandlerFor(object);
+      element.interactable = element.handler != nullptr && element.handler->IsInteractable();
       if (const auto* field = object.GetComponent<InputField>()) element.text = field->text();
       if (const auto* button = object.GetComponent<Button>())
         if (const Text* label = ButtonLabel(*button)) element.text = StripRichText(label->text);
@@ -558,6 +558,11 @@ std::vector<Element> VisibleElements(Host& host) {
     }
   }
   return elements;
+}
+
+const Selectable* TapHandler(Host& host, glm::vec2 point) {
+  Component* hit = HitTest(host, point);
+  return hit != nullptr ? HandlerFor(hit->object()) : nullptr;
 }
 
 const Element* FindElementByText(const std::vector<Element>& elements, std::string_view text,

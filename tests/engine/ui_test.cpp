@@ -398,8 +398,15 @@ TEST_F(UiTest, VisibleElementsNameTheirPathsTextsAndRectangles) {
   EXPECT_EQ(FindElementByPath(elements, "Canvas/Panel/Close"), nullptr);
   EXPECT_EQ(FindElementByPath(elements, "Canvas/Bottom Bar/Coins")->text, "120 coins");
 
+  // A tap in the middle of the label reaches its button, unless something is drawn over it.
+  EXPECT_EQ(TapHandler(host(), button->rect.center()), &work);
+  EXPECT_EQ(button->handler, &work);
+  CreateImage(root(), "Cover", "", Placement::At({0, 1}, {0, 0}, {100, 40}));
+  Layout({800, 400});
+  EXPECT_EQ(TapHandler(host(), button->rect.center()), nullptr);
+
   const nlohmann::json dump = nlohmann::json::parse(DumpUi(host()));
-  ASSERT_EQ(dump["elements"].size(), elements.size());
+  ASSERT_EQ(dump["elements"].size(), elements.size() + 1);  // and the cover
   const nlohmann::json& first = dump["elements"][0];
   EXPECT_EQ(first["path"], "Canvas/Bottom Bar/Work Button");
   EXPECT_EQ(first["text"], "Work");
