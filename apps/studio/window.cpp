@@ -409,7 +409,12 @@ class ScriptPlayer {
         if (frame_ < 2) PushKey(step, frame_ == 0);
         return frame_ < 2;
       case ScriptCommand::kType:
-        if (frame_ == 0) PushText(step.text);
+        if (frame_ == 0) {
+          // Typing with no text box focused would go nowhere; a script means a text box.
+          if (ui::FocusedInputField(game_.host()) == nullptr)
+            Fail(step, "no text box has the focus (tap one first)");
+          PushText(step.text);
+        }
         return frame_ < 1;
       case ScriptCommand::kWaitFrames:
         return frame_ < std::int64_t(step.number);

@@ -166,6 +166,7 @@ TEST_F(InputScript, AStepThatFailsNamesItsLine) {
       {"long-tap @Canvas/Nowhere\n", "script.txt:1: no visible element has the path"},
       {"wait-for \"Never shown\" 0.2\n", "script.txt:1: no element with the text \"Never shown\""},
       {"key Escape\nwait-frames 5\n", "script.txt:1: the game quit before the script ended"},
+      {"wait-frames 2\ntype \"Pixel Works\"\n", "script.txt:2: no text box has the focus"},
   };
   for (const auto& c : cases) {
     const Result result = Play(c.script);
