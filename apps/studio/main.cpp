@@ -38,6 +38,7 @@ struct Flags {
   std::string cloud;
   bool autoplay = false;
   std::string screenshot;
+  std::string input_script;
   std::optional<std::int64_t> bench_render;
   float ui_scale = 1.0f;
   bool verbose = false;
@@ -138,6 +139,14 @@ void DefineFlags(CLI::App& app, Flags& flags) {
                                     "PNG file and exit; works without a display and uses a "
                                     "temporary data folder unless --data-dir is given")
                          ->excludes(headless);
+  auto* input_script =
+      app.add_option("--input-script", flags.input_script,
+                     "Play this script of taps, drags, keys, waits and screenshots in the window "
+                     "at the fixed step and exit (see the README); works without a display and "
+                     "uses a temporary data folder unless --data-dir is given")
+          ->excludes(headless)
+          ->excludes(screenshot)
+          ->excludes(frames);
   app.add_option("--bench-render", flags.bench_render,
                  "Render this many frames at 540x960 offscreen and print the time per frame "
                  "(in a temporary data folder unless --data-dir is given)")
@@ -145,6 +154,7 @@ void DefineFlags(CLI::App& app, Flags& flags) {
           1, kMaxBenchFrames, fmt::format("a whole number from 1 to {}", kMaxBenchFrames)))
       ->excludes(headless)
       ->excludes(screenshot)
+      ->excludes(input_script)
       ->excludes(frames);
   app.add_option(
          "--ui-scale", flags.ui_scale,
@@ -210,7 +220,18 @@ studio::HeadlessLength LengthOf(const Flags& flags, std::int64_t default_days) {
 }
 
 int Run(const Flags& flags) {
-  const bool leaves_saves_alone = !flags.screenshot.empty() || flags.bench_render.has_value();
+  // A script is read whole before anything runs: a mistake in it is bad input (exit 2).
+  std::optional<studio::InputScript> script;
+  if (!flags.input_script.empty()) {
+    try {
+      script = studio::LoadInputScript(flags.input_script);
+    } catch (const studio::ScriptError& error) {
+      std::fprintf(stderr, "studio: %s\n", error.what());
+      return 2;
+    }
+  }
+  const bool leaves_saves_alone =
+      !flags.screenshot.empty() || flags.bench_render.has_value() || script.has_value();
   std::optional<ScratchDataFolder> scratch;
   if (leaves_saves_alone && flags.data_dir.empty()) scratch.emplace();
   const std::filesystem::path data_folder =
@@ -221,7 +242,10 @@ int Run(const Flags& flags) {
 
   studio::WindowRun run;
   run.offscreen = !studio::DisplayAvailable();
-  if (leaves_saves_alone) {
+  if (script) {
+    run.fixed_step = true;
+    run.script = &*script;
+  } else if (leaves_saves_alone) {
     run.frames = flags.bench_render.value_or(flags.frames.value_or(kScreenshotFrames));
     run.fixed_step = true;
     run.screenshot = flags.screenshot;

@@ -9,9 +9,13 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/log.hpp"
@@ -19,6 +23,7 @@
 #include "engine/ui_text.hpp"
 #include "gl.hpp"
 #include "imgui_text_measure.hpp"
+#include "input/player_input_manager.hpp"
 #include "quit_signal.hpp"
 #include "scene_renderer.hpp"
 #include "ui_renderer.hpp"
@@ -311,6 +316,252 @@ class EventPump {
   bool press_over_ui_ = false;       // and whether it landed on the interface
 };
 
+// Plays an input script by pushing the events a person's mouse and keyboard would send into the
+// queue the event pump reads, so that the window handles them exactly as a person's. A step
+// takes one or more frames; screenshots and dumps are taken of the frame drawn for them.
+class ScriptPlayer {
+ public:
+  ScriptPlayer(game::Game& game, Window& window, const InputScript& script)
+      : game_(game), window_(window), script_(script) {}
+
+  bool finished() const { return index_ >= script_.steps.size(); }
+  // Whether the steps ran, perhaps but the last one under way: a script may end by quitting
+  // (the back key with no panel open).
+  bool ran_all_steps() const {
+    return finished() || (index_ + 1 == script_.steps.size() && frame_ > 0);
+  }
+  // The line of the step under way (or the last one).
+  int line() const {
+    if (script_.steps.empty()) return 0;
+    return script_.steps[std::min(index_, script_.steps.size() - 1)].line;
+  }
+
+  // Before the frame's events: pushes the events of the step under way; steps that are over hand
+  // the frame on to the next one.
+  void BeforeEvents() {
+    while (!finished()) {
+      if (Frame(script_.steps[index_])) {
+        ++frame_;
+        return;
+      }
+      ++index_;
+      frame_ = 0;
+    }
+  }
+
+  // After the frame is drawn, before it is shown: a screenshot or a dump of that frame.
+  void AfterDraw() {
+    if (finished() || frame_ != 1) return;
+    const ScriptStep& step = script_.steps[index_];
+    try {
+      if (step.command == ScriptCommand::kScreenshot) {
+        SavePng(step.text, window_.drawable_size());
+      } else if (step.command == ScriptCommand::kDumpUi) {
+        const std::filesystem::path path = step.text;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << ui::DumpUi(game_.host()) << '\n';
+        if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+      }
+    } catch (const std::exception& error) {
+      Fail(step, error.what());
+    }
+  }
+
+  [[noreturn]] void Fail(const ScriptStep& step, const std::string& what) const {
+    throw std::runtime_error(fmt::format("{}:{}: {}", script_.file.string(), step.line, what));
+  }
+
+ private:
+  // A drag moves the pointer over this many frames between the press and the release, so that
+  // drag detection sees it move while the button is held.
+  static constexpr int kDragMoves = 8;
+
+  // Pushes the events of frame `frame_` of the step; false when the step is over.
+  bool Frame(const ScriptStep& step) {
+    const double step_seconds = game_.options().step;
+    switch (step.command) {
+      case ScriptCommand::kTap:
+        if (frame_ == 0) {
+          point_ = TargetPoint(step);
+          PushMotion(point_, false);
+          PushButton(point_, true);
+        } else if (frame_ == 1) {
+          PushButton(point_, false);
+        }
+        return frame_ < 2;
+      case ScriptCommand::kLongTap:
+        return LongTapFrame(step, step_seconds);
+      case ScriptCommand::kDrag:
+        if (frame_ == 0) {
+          PushMotion(step.from, false);
+          PushButton(step.from, true);
+        } else if (frame_ <= kDragMoves) {
+          PushMotion(glm::mix(step.from, step.to, float(frame_) / kDragMoves), true);
+        } else if (frame_ == kDragMoves + 1) {
+          PushButton(step.to, false);
+        }
+        return frame_ <= kDragMoves + 1;
+      case ScriptCommand::kWheel:
+        if (frame_ == 0) PushWheel(float(step.number));
+        return frame_ < 1;
+      case ScriptCommand::kKey:
+        if (frame_ < 2) PushKey(step, frame_ == 0);
+        return frame_ < 2;
+      case ScriptCommand::kType:
+        if (frame_ == 0) {
+          // Typing with no text box focused would go nowhere; a script means a text box.
+          if (ui::FocusedInputField(game_.host()) == nullptr)
+            Fail(step, "no text box has the focus (tap one first)");
+          PushText(step.text);
+        }
+        return frame_ < 1;
+      case ScriptCommand::kWaitFrames:
+        return frame_ < std::int64_t(step.number);
+      case ScriptCommand::kWaitSeconds:
+        return double(frame_) * step_seconds < step.number - 1e-9;
+      case ScriptCommand::kWaitFor: {
+        const std::vector<ui::Element> elements = ui::VisibleElements(game_.host());
+        if (ui::FindElementByText(elements, step.text, false) != nullptr) return false;
+        if (double(frame_) * step_seconds >= step.number)
+          Fail(step, fmt::format("no element with the text \"{}\" became visible within {} s",
+                                 step.text, step.number));
+        return true;
+      }
+      case ScriptCommand::kScreenshot:
+      case ScriptCommand::kDumpUi:
+        return frame_ < 1;  // AfterDraw takes this frame
+    }
+    return false;
+  }
+
+  // The press is held until the clock the player's input measures presses with (the host's UTC
+  // clock) has moved on by its long-tap threshold. Each held frame lasts at least the fixed
+  // step in real time, so the game sees about threshold / step frames of the hold.
+  bool LongTapFrame(const ScriptStep& step, double step_seconds) {
+    engine::Host& host = game_.host();
+    if (frame_ == 0) {
+      point_ = TargetPoint(step);
+      const auto* manager = host.FindObjectOfType<PlayerInputManager>(true);
+      long_tap_seconds_ = manager != nullptr ? manager->_long_click_threshold : 0.0;
+      pressed_at_ = host.clock().UtcNow();
+      pressed_wall_ = std::chrono::steady_clock::now();
+      released_ = false;
+      PushMotion(point_, false);
+      PushButton(point_, true);
+      return true;
+    }
+    if (released_) return false;
+    const auto frame_due =
+        pressed_wall_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(double(frame_) * step_seconds));
+    std::this_thread::sleep_until(frame_due);
+    const double held = std::chrono::duration<double>(host.clock().UtcNow() - pressed_at_).count();
+    if (held <= long_tap_seconds_) return true;
+    PushButton(point_, false);
+    released_ = true;
+    return true;
+  }
+
+  glm::vec2 TargetPoint(const ScriptStep& step) const {
+    if (step.target == ScriptTarget::kPoint) return step.from;
+    const std::vector<ui::Element> elements = ui::VisibleElements(game_.host());
+    const ui::Element* element = step.target == ScriptTarget::kText
+                                     ? ui::FindElementByText(elements, step.text, true)
+                                     : ui::FindElementByPath(elements, step.text);
+    if (element == nullptr)
+      Fail(step, step.target == ScriptTarget::kText
+                     ? fmt::format("no visible interactable element has the text \"{}\"", step.text)
+                     : fmt::format("no visible element has the path \"{}\"", step.text));
+    // A tap that would land on something drawn over the element must not pass for its tap.
+    const glm::vec2 center = element->rect.center();
+    if (element->handler != nullptr && ui::TapHandler(game_.host(), center) != element->handler)
+      Fail(step, fmt::format("\"{}\" is covered at {}, {} by another element",
+                             step.target == ScriptTarget::kText ? step.text : element->path,
+                             std::lround(center.x), std::lround(center.y)));
+    return center;
+  }
+
+  Uint32 window_id() const { return SDL_GetWindowID(window_.sdl()); }
+
+  void Push(SDL_Event& event) {
+    if (SDL_PushEvent(&event) < 0) Fail(script_.steps[index_], "cannot queue the input event");
+  }
+
+  void PushMotion(glm::vec2 at, bool held) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window_id();
+    event.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    event.motion.x = int(std::lround(at.x));
+    event.motion.y = int(std::lround(at.y));
+    event.motion.xrel = event.motion.x - pointer_.x;
+    event.motion.yrel = event.motion.y - pointer_.y;
+    pointer_ = {event.motion.x, event.motion.y};
+    Push(event);
+  }
+
+  void PushButton(glm::vec2 at, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window_id();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = int(std::lround(at.x));
+    event.button.y = int(std::lround(at.y));
+    Push(event);
+  }
+
+  void PushWheel(float steps) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = window_id();
+    event.wheel.y = int(std::lround(steps));
+    event.wheel.preciseY = steps;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    Push(event);
+  }
+
+  void PushKey(const ScriptStep& step, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window_id();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = step.key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(step.key);
+    event.key.keysym.mod = step.modifiers;
+    Push(event);
+  }
+
+  // Text arrives in pieces that fit the event, cut between whole UTF-8 characters.
+  void PushText(const std::string& text) {
+    constexpr std::size_t kRoom = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = std::min(start + kRoom, text.size());
+      while (end < text.size() && end > start && (text[end] & 0xC0) == 0x80) --end;
+      SDL_Event event{};
+      event.type = SDL_TEXTINPUT;
+      event.text.windowID = window_id();
+      text.copy(event.text.text, end - start, start);
+      Push(event);
+      start = end;
+    }
+  }
+
+  game::Game& game_;
+  Window& window_;
+  const InputScript& script_;
+  std::size_t index_ = 0;   // the step under way
+  std::int64_t frame_ = 0;  // of that step
+  glm::vec2 point_{0.0f};   // where the tap under way presses
+  glm::ivec2 pointer_{0};   // where the last pushed motion left the pointer
+  double long_tap_seconds_ = 0;
+  engine::DateTime pressed_at_{};
+  std::chrono::steady_clock::time_point pressed_wall_{};
+  bool released_ = false;
+};
 }  // namespace
 
 bool DisplayAvailable() {
@@ -333,7 +584,19 @@ void RunWindow(game::Game& game, const WindowRun& run) {
   std::int64_t frames = 0;
   bool screenshot_written = false;
 
+  std::optional<ScriptPlayer> player;
+  if (run.script != nullptr) player.emplace(game, window, *run.script);
+
   while (!QuitSignalled() && !game.quit_requested() && (run.frames == 0 || frames < run.frames)) {
+    if (player) {
+      try {
+        player->BeforeEvents();
+      } catch (const std::exception&) {
+        game.Quit();
+        throw;
+      }
+      if (player->finished()) break;
+    }
     if (!events.Poll()) break;
     const glm::ivec2 size = window.size();
     if (glm::vec2(size) != game.screen_size()) game.SetScreen(glm::vec2(size), game.ui_scale());
@@ -367,9 +630,20 @@ void RunWindow(game::Game& game, const WindowRun& run) {
       SavePng(run.screenshot, window.drawable_size());
       screenshot_written = true;
     }
+    if (player) {
+      try {
+        player->AfterDraw();
+      } catch (const std::exception&) {
+        game.Quit();
+        throw;
+      }
+    }
     SDL_GL_SwapWindow(window.sdl());
   }
   game.Quit();
+  if (player && !player->ran_all_steps())
+    throw std::runtime_error(fmt::format("{}:{}: the game quit before the script ended",
+                                         run.script->file.string(), player->line()));
   if (!run.screenshot.empty() && !screenshot_written)
     throw std::runtime_error("stopped before the screenshot was taken");
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game.hpp"
+#include "input_script.hpp"
 
 namespace studio {
 
@@ -18,11 +19,15 @@ struct WindowRun {
   bool fixed_step = false;           // the game's fixed step instead of the measured frame time
   std::filesystem::path screenshot;  // written as PNG from the last frame, when set
   bool report_render_time = false;   // print the mean time per rendered frame at the end
+  const InputScript* script = nullptr;  // played step by step; the run ends with its last step
 };
 
 // Opens the window (or the offscreen surface), runs the frame loop and closes through the quit
 // path: the window closing, SIGINT, SIGTERM, the game asking to quit, or the frame count.
 // Minimising or losing focus pauses the game's components, coming back resumes them.
+// With a script the run ends after its last step; a step that fails (no element has the text, a
+// wait-for runs out of time, a file cannot be written) or a quit before the end throws
+// std::runtime_error("FILE:LINE: ...") after the game has quit.
 // Throws std::runtime_error when the window, the GL context or the screenshot fails.
 void RunWindow(game::Game& game, const WindowRun& run);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/host.hpp"
 #include "engine/log.hpp"
@@ -519,6 +520,80 @@ bool BlocksRaycasts(const SceneObject& object) {
 }
 
 // --- Factories -------------------------------------------------------------------------------
+
+std::string ElementPath(const SceneObject& object) {
+  std::vector<const SceneObject*> chain;
+  for (const SceneObject* o = &object; o != nullptr; o = o->parent()) chain.push_back(o);
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += (*it)->name();
+  }
+  return path;
+}
+
+std::vector<Element> VisibleElements(Host& host) {
+  std::vector<Element> elements;
+  const SceneObject* last = nullptr;
+  for (const DrawItem& item : CollectDrawList(host)) {
+    SceneObject& object = item.widget->object();
+    // An object's widgets are listed together, so a new object starts a new element.
+    if (&object != last) {
+      last = &object;
+      Element element;
+      element.object = &object;
+      element.path = ElementPath(object);
+      element.rect = item.rect;
+      // A tap on the element reaches the nearest selectable on it or above (see Tap).
+      element.handler = HandlerFor(object);
+      element.interactable = element.handler != nullptr && element.handler->IsInteractable();
+      if (const auto* field = object.GetComponent<InputField>()) element.text = field->text();
+      if (const auto* button = object.GetComponent<Button>())
+        if (const Text* label = ButtonLabel(*button)) element.text = StripRichText(label->text);
+      elements.push_back(std::move(element));
+    }
+    if (item.kind == WidgetKind::kText) {
+      const Text& text = item.as<Text>();
+      elements.back().text = text.rich_text ? StripRichText(text.text) : text.text;
+    }
+  }
+  return elements;
+}
+
+const Selectable* TapHandler(Host& host, glm::vec2 point) {
+  Component* hit = HitTest(host, point);
+  return hit != nullptr ? HandlerFor(hit->object()) : nullptr;
+}
+
+const Element* FindElementByText(const std::vector<Element>& elements, std::string_view text,
+                                 bool interactable_only) {
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (it->text == text && (it->interactable || !interactable_only)) return &*it;
+  return nullptr;
+}
+
+const Element* FindElementByPath(const std::vector<Element>& elements, std::string_view path) {
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (it->path == path) return &*it;
+  return nullptr;
+}
+
+std::string DumpUi(Host& host) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Element& element : VisibleElements(host)) {
+    list.push_back({{"path", element.path},
+                    {"text", element.text},
+                    {"rect",
+                     {{"x", element.rect.x},
+                      {"y", element.rect.y},
+                      {"width", element.rect.width},
+                      {"height", element.rect.height}}},
+                    {"interactable", element.interactable}});
+  }
+  // Texts come from content and the player; a broken UTF-8 sequence must not stop the dump.
+  return nlohmann::json{{"elements", std::move(list)}}.dump(
+      2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 Canvas& CreateCanvas(Host& host, std::string name, glm::vec2 reference_size) {
   SceneObject& object = host.CreateObject(std::move(name));

@@ -399,6 +399,35 @@ ShowHide* TopClosablePanel(Host& host);
 // Hides the top panel; false when none was open.
 bool CloseTopPanel(Host& host);
 
+// --- Elements, the way scripts and tests find them ------------------------------------------
+
+// A visible element of the interface: an object of a canvas tree with at least one widget in the
+// draw list (drawn, alpha above zero).
+struct Element {
+  const SceneObject* object = nullptr;
+  std::string path;           // the object names from the canvas root down, joined by "/"
+  std::string text;           // its Text without markup; a button without one: its label's
+  Rect rect;                  // screen (window) pixels, y down
+  bool interactable = false;  // a tap on it reaches a Selectable (on it or above) that can be used
+  const Selectable* handler = nullptr;  // that Selectable, usable or not; null when none
+};
+
+// "Canvas/Bottom Bar/Work Button": the names from the root object down to `object`.
+std::string ElementPath(const SceneObject& object);
+// Every visible element, once per object, in drawing order (the last drawn is on top).
+std::vector<Element> VisibleElements(Host& host);
+// The Selectable a tap at a point in screen pixels reaches (see Tap), usable or not; null when the
+// tap reaches none.
+const Selectable* TapHandler(Host& host, glm::vec2 point);
+// The topmost element with exactly this text (interactable ones only, when asked), or null.
+const Element* FindElementByText(const std::vector<Element>& elements, std::string_view text,
+                                 bool interactable_only);
+// The topmost element with this path, or null.
+const Element* FindElementByPath(const std::vector<Element>& elements, std::string_view path);
+// The visible elements as JSON text: {"elements": [{"path", "text", "rect": {"x", "y", "width",
+// "height"}, "interactable"}, ...]} in drawing order.
+std::string DumpUi(Host& host);
+
 // Effective values of the canvas groups on an object and its ancestors.
 float EffectiveAlpha(const SceneObject& object);
 bool EffectiveInteractable(const SceneObject& object);

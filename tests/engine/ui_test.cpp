@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/fixtures.hpp"
 
 namespace engine::ui {
@@ -357,6 +359,60 @@ TEST_F(UiTest, ShowHideFadesThroughCanvasGroupAndAnnouncesFirst) {
   EXPECT_EQ(CollectDrawList(host()).size(), 1u);
   EXPECT_TRUE(IsPointerOverUi(host(), {10, 10}));
   EXPECT_THAT(heard, ElementsAre(std::pair{false, true}, std::pair{true, false}));
+}
+
+// What a script sees of the interface: drawn elements with their paths, plain texts, window
+// rectangles and whether they can be used; hidden panels are not there.
+TEST_F(UiTest, VisibleElementsNameTheirPathsTextsAndRectangles) {
+  canvas_.scale_factor = 2.0f;
+  SceneObject& bar = CreateWidget(root(), "Bottom Bar", Placement::Stretch()).object();
+  Button& work =
+      CreateButton(bar, "Work Button", "<b>Work</b>", Placement::At({0, 1}, {10, -10}, {80, 20}));
+  CreateText(bar, "Coins", "<color=yellow>120</color> coins",
+             Placement::At({1, 1}, {0, 0}, {50, 20}));
+  Button& locked = CreateButton(bar, "Locked", "Hire", Placement::At({0, 0}, {0, 0}, {50, 20}));
+  locked.interactable = false;
+  Image& panel = CreateImage(root(), "Panel", "", Placement::Centered({40, 40}));
+  CreateButton(panel.object(), "Close", "Close", Placement::Stretch());
+  panel.object().AddComponent<ShowHide>().Hide();
+  Layout({800, 400});
+
+  const std::vector<Element> elements = VisibleElements(host());
+  std::vector<std::string> paths;
+  for (const Element& e : elements) paths.push_back(e.path);
+  EXPECT_THAT(paths, ElementsAre("Canvas/Bottom Bar/Work Button",
+                                 "Canvas/Bottom Bar/Work Button/Label", "Canvas/Bottom Bar/Coins",
+                                 "Canvas/Bottom Bar/Locked", "Canvas/Bottom Bar/Locked/Label"));
+
+  const Element* button = FindElementByText(elements, "Work", true);
+  ASSERT_NE(button, nullptr);
+  // The label is drawn on top and passes its taps to the button.
+  EXPECT_EQ(button->path, "Canvas/Bottom Bar/Work Button/Label");
+  EXPECT_EQ(button->rect, (Rect{20, 20, 160, 40}));  // window pixels at scale 2
+  EXPECT_EQ(FindElementByPath(elements, "Canvas/Bottom Bar/Work Button")->object, &work.object());
+  EXPECT_EQ(FindElementByPath(elements, "Canvas/Bottom Bar/Work Button")->text, "Work");
+  EXPECT_EQ(FindElementByText(elements, "Hire", true), nullptr);  // drawn but not usable
+  EXPECT_NE(FindElementByText(elements, "Hire", false), nullptr);
+  EXPECT_NE(FindElementByText(elements, "120 coins", false), nullptr);
+  EXPECT_EQ(FindElementByText(elements, "Close", false), nullptr);  // in a hidden panel
+  EXPECT_EQ(FindElementByPath(elements, "Canvas/Panel/Close"), nullptr);
+  EXPECT_EQ(FindElementByPath(elements, "Canvas/Bottom Bar/Coins")->text, "120 coins");
+
+  // A tap in the middle of the label reaches its button, unless something is drawn over it.
+  EXPECT_EQ(TapHandler(host(), button->rect.center()), &work);
+  EXPECT_EQ(button->handler, &work);
+  CreateImage(root(), "Cover", "", Placement::At({0, 1}, {0, 0}, {100, 40}));
+  Layout({800, 400});
+  EXPECT_EQ(TapHandler(host(), button->rect.center()), nullptr);
+
+  const nlohmann::json dump = nlohmann::json::parse(DumpUi(host()));
+  ASSERT_EQ(dump["elements"].size(), elements.size() + 1);  // and the cover
+  const nlohmann::json& first = dump["elements"][0];
+  EXPECT_EQ(first["path"], "Canvas/Bottom Bar/Work Button");
+  EXPECT_EQ(first["text"], "Work");
+  EXPECT_EQ(first["interactable"], true);
+  EXPECT_EQ(first["rect"], (nlohmann::json{{"x", 20}, {"y", 20}, {"width", 160}, {"height", 40}}));
+  EXPECT_EQ(dump["elements"][3]["interactable"], false);
 }
 
 TEST(RichText, ParsesBoldColoursAndDropsOtherTags) {

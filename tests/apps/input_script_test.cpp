@@ -1,0 +1,178 @@
+// Input scripts played by the built studio executable in its offscreen window.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "studio_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using studio_process::Result;
+using studio_process::StudioApp;
+
+// Mesa keeps some memory until exit, which the leak checker of a sanitised build would report.
+constexpr const char* kOffscreen =
+    "SDL_VIDEODRIVER=offscreen MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=0";
+
+class InputScript : public StudioApp {
+ protected:
+  fs::path File(const std::string& name) const { return temp_.path() / name; }
+
+  // Writes the script and plays it; the script's files are named relative to the temp folder.
+  Result Play(const std::string& script) {
+    std::ofstream(File("script.txt")) << script;
+    return Run("--input-script '" + File("script.txt").string() + "'" + DataDir(),
+               "--chdir='" + temp_.path().string() + "' " + kOffscreen);
+  }
+
+  nlohmann::json Dump(const std::string& name) const {
+    std::ifstream in(File(name));
+    return nlohmann::json::parse(in, nullptr, false);
+  }
+
+  static std::string TextAt(const nlohmann::json& dump, const std::string& path) {
+    for (const nlohmann::json& element : dump["elements"])
+      if (element["path"] == path) return element["text"];
+    return "(no " + path + ")";
+  }
+
+  std::vector<unsigned char> Pixels(const std::string& name) const {
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load(File(name).c_str(), &width, &height, &channels, 4), stbi_image_free);
+    if (pixels == nullptr) return {};
+    return {pixels.get(), pixels.get() + std::size_t(width) * height * 4};
+  }
+};
+
+// A mistake anywhere in the script stops it before the game starts: bad input, exit 2.
+TEST_F(InputScript, MistakesAreNamedByLineBeforeAnythingRuns) {
+  const struct {
+    const char* script;
+    const char* says;
+  } cases[] = {
+      {"wait-frames 1\njump 3\n", "script.txt:2: unknown command \"jump\""},
+      {"tap 10 x\n", "script.txt:1: tap expects window pixels, not \"x\""},
+      {"tap \"Work\n", "script.txt:1: missing closing quote"},
+      {"tap Work\n", "script.txt:1: usage: tap X Y | tap \"TEXT\" | tap @PATH"},
+      {"# a comment\n\ndrag 1 2 3\n", "script.txt:3: usage: drag X1 Y1 X2 Y2"},
+      {"wait-frames 1.5\n", "script.txt:1: wait-frames expects a whole number of frames"},
+      {"wait-seconds -1\n", "script.txt:1: wait-seconds expects seconds of game time"},
+      {"wheel many\n", "script.txt:1: wheel expects a number of wheel steps"},
+      {"key NoSuchKey\n", "script.txt:1: no key is called \"NoSuchKey\""},
+      {"type Hello\n", "script.txt:1: type expects a quoted text"},
+      {"wait-for \"Work\" soon\n", "script.txt:1: wait-for expects seconds of game time"},
+      {"screenshot\n", "script.txt:1: usage: screenshot FILE"},
+  };
+  for (const auto& c : cases) {
+    const Result result = Play(c.script);
+    EXPECT_EQ(result.exit_code, 2) << c.script << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos) << c.script << "\n" << result.output;
+    EXPECT_FALSE(fs::exists(temp_.path() / "data")) << "the game started: " << c.script;
+  }
+  const Result missing = Run("--input-script '" + File("none.txt").string() + "'", kOffscreen);
+  EXPECT_EQ(missing.exit_code, 2) << missing.output;
+  EXPECT_NE(missing.output.find("none.txt: cannot read the script"), std::string::npos);
+}
+
+// The taps, the wheel and the drag arrive as a person's would: the work button pays, the
+// marketing button opens its panel and the wheel zooms the office.
+TEST_F(InputScript, TapsWheelAndDragPlayTheOffice) {
+  const Result result = Play(R"(# close the welcome notice first
+wait-for "Let's go"
+tap "Let's go"
+wait-frames 2
+dump-ui start.json
+tap "Work"
+tap "Work"
+wait-frames 2
+dump-ui worked.json
+tap @Canvas/Marketing Button
+)"
+                             "wait-seconds 0.5\n"
+                             R"(dump-ui marketing.json
+tap "Marketing"
+wait-seconds 0.5
+screenshot shots/before.png
+wheel 3
+wait-frames 10
+screenshot shots/zoomed.png
+drag 270 500 120 350
+wait-frames 5
+screenshot shots/dragged.png
+)");
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+
+  const nlohmann::json start = Dump("start.json"), worked = Dump("worked.json");
+  const std::string coins = "Canvas/Coin Balance/Coin Amount";
+  EXPECT_GT(std::stod(TextAt(worked, coins)), std::stod(TextAt(start, coins)))
+      << TextAt(start, coins) << " then " << TextAt(worked, coins);
+  EXPECT_EQ(TextAt(start, "Canvas/Marketing Panel/Sections/Marketing Flyers/Name"),
+            "(no Canvas/Marketing Panel/Sections/Marketing Flyers/Name)");
+
+  // The open panel lists its campaign rows with their rectangles inside the window.
+  int rows = 0;
+  const nlohmann::json marketing = Dump("marketing.json");
+  for (const nlohmann::json& element : marketing["elements"]) {
+    const std::string path = element["path"];
+    if (path.rfind("Canvas/Marketing Panel/Sections/", 0) != 0 ||
+        path.find('/', std::string("Canvas/Marketing Panel/Sections/").size()) != std::string::npos)
+      continue;
+    ++rows;
+    const nlohmann::json& rect = element["rect"];
+    EXPECT_GT(rect["width"].get<double>(), 0) << path;
+    EXPECT_GT(rect["height"].get<double>(), 0) << path;
+    EXPECT_GE(rect["x"].get<double>(), 0) << path;
+    EXPECT_LE(rect["x"].get<double>() + rect["width"].get<double>(), 540) << path;
+  }
+  EXPECT_GE(rows, 2);
+
+  const std::vector<unsigned char> before = Pixels("shots/before.png");
+  const std::vector<unsigned char> zoomed = Pixels("shots/zoomed.png");
+  const std::vector<unsigned char> dragged = Pixels("shots/dragged.png");
+  ASSERT_EQ(before.size(), std::size_t(540) * 960 * 4);
+  ASSERT_EQ(zoomed.size(), before.size());
+  EXPECT_EQ(dragged.size(), before.size());
+  EXPECT_NE(zoomed, before) << "the wheel did not zoom";
+}
+
+// The worked example of the documentation plays to its end.
+TEST_F(InputScript, TheOfficeTourPlays) {
+  const fs::path tour = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/office-tour.txt";
+  const Result result = Run("--input-script '" + tour.string() + "'" + DataDir(),
+                            "--chdir='" + temp_.path().string() + "' " + kOffscreen);
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_FALSE(Pixels("build/tour/5-dragged.png").empty());
+  EXPECT_EQ(TextAt(Dump("build/tour/marketing-ui.json"), "Canvas/Bottom Bar/Studio Name"),
+            "Pixel Works");
+}
+
+// A step that cannot be done ends the run with exit 1 and its line; the player's game still
+// quits through its quit path.
+TEST_F(InputScript, AStepThatFailsNamesItsLine) {
+  const struct {
+    const char* script;
+    const char* says;
+  } cases[] = {
+      {"wait-frames 2\n# nothing is called that\ntap \"No such thing\"\nwait-frames 1\n",
+       "script.txt:3: no visible interactable element has the text \"No such thing\""},
+      {"long-tap @Canvas/Nowhere\n", "script.txt:1: no visible element has the path"},
+      {"wait-for \"Never shown\" 0.2\n", "script.txt:1: no element with the text \"Never shown\""},
+      {"key Escape\nwait-frames 5\n", "script.txt:1: the game quit before the script ended"},
+      {"wait-frames 2\ntype \"Pixel Works\"\n", "script.txt:2: no text box has the focus"},
+  };
+  for (const auto& c : cases) {
+    const Result result = Play(c.script);
+    EXPECT_EQ(result.exit_code, 1) << c.script << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos) << c.script << "\n" << result.output;
+  }
+}
+
+}  // namespace
