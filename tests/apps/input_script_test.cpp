@@ -83,7 +83,7 @@ TEST_F(InputScript, MistakesAreNamedByLineBeforeAnythingRuns) {
 }
 
 // The taps, the wheel and the drag arrive as a person's would: the work button pays, the
-// marketing button opens its panel and the wheel zooms the office.
+// marketing button opens its panel, the wheel zooms the office and a drag pans it.
 TEST_F(InputScript, TapsWheelAndDragPlayTheOffice) {
   const Result result = Play(R"(# close the welcome notice first
 wait-for "Let's go"
@@ -141,6 +141,7 @@ screenshot shots/dragged.png
   ASSERT_EQ(zoomed.size(), before.size());
   EXPECT_EQ(dragged.size(), before.size());
   EXPECT_NE(zoomed, before) << "the wheel did not zoom";
+  EXPECT_NE(dragged, zoomed) << "the drag did not pan";
 }
 
 // The worked example of the documentation plays to its end.
