@@ -325,6 +325,12 @@ class ScriptPlayer {
       : game_(game), window_(window), script_(script) {}
 
   bool finished() const { return index_ >= script_.steps.size(); }
+  // Whether this frame's picture is taken: a screenshot or a dump reads the frame drawn for it.
+  bool captures_frame() const {
+    if (finished() || frame_ != 1) return false;
+    const ScriptCommand command = script_.steps[index_].command;
+    return command == ScriptCommand::kScreenshot || command == ScriptCommand::kDumpUi;
+  }
   // Whether the steps ran, perhaps but the last one under way: a script may end by quitting
   // (the back key with no panel open).
   bool ran_all_steps() const {
@@ -612,6 +618,9 @@ void RunWindow(game::Game& game, const WindowRun& run) {
       SDL_Delay(16);
       continue;
     }
+    // Offscreen nobody sees a frame that a script does not capture: drawing only those lets a
+    // script wait through in-game days quickly. The game steps exactly as it would on screen.
+    if (player && run.offscreen && !player->captures_frame()) continue;
     const auto render_start = WallClock::now();
     // Every frame the window draws, it lays the interface out for what it is about to draw; the
     // next frame's taps hit the same rectangles.
