@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int port = 8750;
   std::string db_path = "studio-cloud.db";
-  std::size_t threads = cloud::DefaultThreads();
+  cloud::ServerSettings settings;
+  cloud::StoreSettings store_settings;
+  int session_days = 30;
   std::vector<std::string> link_devices;
   std::vector<std::tuple<std::string, std::string, long long>> statistics;
   app.add_option("--host", host, "address to listen on")->capture_default_str();
@@ -51,11 +54,54 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
   app.add_option("--db", db_path, "SQLite database file")->capture_default_str();
-  app.add_option("--threads", threads,
-                 "handler threads; each open client connection holds one (default: 8 per core, "
-                 "at least 64)")
+  app.add_option("--threads", settings.threads,
+                 "handler threads; a connection holds one only while a request of it is answered "
+                 "(default: 8 per core, at least 64)")
       ->capture_default_str()
       ->check(CLI::Range(1, 65536));
+  app.add_option("--read-timeout", settings.read_timeout_seconds,
+                 "seconds a request may pause between its bytes")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  app.add_option("--request-timeout", settings.request_timeout_seconds,
+                 "seconds a whole request may take to arrive, from its first byte (else 408)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  app.add_option("--keep-alive-timeout", settings.keep_alive_timeout_seconds,
+                 "seconds an idle connection stays open")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  app.add_option("--keep-alive-max", settings.keep_alive_max_requests,
+                 "requests one connection may carry before it closes")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--max-header-bytes", settings.max_header_bytes,
+                 "largest request line and headers together (else 431)")
+      ->capture_default_str()
+      ->check(CLI::Range(1024, 1 << 24));
+  app.add_option("--quota-bytes", store_settings.quota_bytes,
+                 "most bytes of record keys and values one player may keep (else 507)")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
+  app.add_option("--session-days", session_days, "days a session lasts after its login")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3650));
+  app.add_option("--address-logins-per-minute", settings.address_logins_per_minute,
+                 "logins one client address may make a minute, after its burst (else 429)")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--address-login-burst", settings.address_login_burst,
+                 "logins one client address may make at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 1e9));
+  app.add_option("--device-logins-per-minute", settings.device_logins_per_minute,
+                 "logins of one device a minute, after its burst (else 429)")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--device-login-burst", settings.device_login_burst,
+                 "logins of one device at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 1e9));
   app.add_option("--link-social", link_devices,
                  "admin: mark the account of DEVICE_ID as linked to a social account, then exit")
       ->type_name("DEVICE_ID");
@@ -72,14 +118,15 @@ int main(int argc, char** argv) {
   sigaddset(&quit_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &quit_signals, nullptr);
 
+  store_settings.session_lifetime_seconds = static_cast<std::int64_t>(session_days) * 24 * 60 * 60;
   try {
-    cloud::Store store(db_path);
+    cloud::Store store(db_path, store_settings);
     if (!link_devices.empty() || !statistics.empty()) {
       ApplyAdminChanges(store, link_devices, statistics);
       return 0;
     }
 
-    cloud::Server server(store, threads);
+    cloud::Server server(store, settings);
     std::string bind_error;
     const auto bound = server.Bind(host, port, bind_error);
     if (!bound) {

@@ -1,7 +1,13 @@
 #include "store.hpp"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <iostream>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -16,13 +22,14 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
   id INTEGER PRIMARY KEY,
-  device_id TEXT NOT NULL UNIQUE,
+  device_hash TEXT NOT NULL UNIQUE,
   player_id TEXT NOT NULL UNIQUE,
   social_linked INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS sessions (
   token_hash TEXT PRIMARY KEY,
-  account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id)
+  account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id),
+  started_at INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS records (
   account_id INTEGER NOT NULL REFERENCES accounts(id),
@@ -39,6 +46,37 @@ CREATE TABLE IF NOT EXISTS statistics (
 );
 )sql";
 
+// The earlier layout kept device ids as they are and sessions without their start. Its tables
+// are rebuilt: the new ones are filled, the old ones dropped and the new ones take their names.
+constexpr const char* kHasOldLayout =
+    "SELECT 1 FROM pragma_table_info('accounts') WHERE name = 'device_id'";
+constexpr const char* kMigrationTables = R"sql(
+CREATE TABLE accounts_hashed (
+  id INTEGER PRIMARY KEY,
+  device_hash TEXT NOT NULL UNIQUE,
+  player_id TEXT NOT NULL UNIQUE,
+  social_linked INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE sessions_timed (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id),
+  started_at INTEGER NOT NULL
+);
+)sql";
+constexpr const char* kOldAccounts = "SELECT id, device_id, player_id, social_linked FROM accounts";
+constexpr const char* kInsertHashedAccount =
+    "INSERT INTO accounts_hashed (id, device_hash, player_id, social_linked) VALUES (?, ?, ?, ?)";
+// Sessions of the old layout count as started now, so none ends early.
+constexpr const char* kCopySessions =
+    "INSERT INTO sessions_timed (token_hash, account_id, started_at) "
+    "SELECT token_hash, account_id, ? FROM sessions";
+constexpr const char* kSwapTables = R"sql(
+DROP TABLE sessions;
+DROP TABLE accounts;
+ALTER TABLE accounts_hashed RENAME TO accounts;
+ALTER TABLE sessions_timed RENAME TO sessions;
+)sql";
+
 // The statements, each prepared at most once per connection (the cache is keyed by these
 // pointers, so every query names one of them).
 constexpr const char* kBegin = "BEGIN IMMEDIATE";
@@ -48,13 +86,19 @@ constexpr const char* kSavepoint = "SAVEPOINT one_write";
 constexpr const char* kReleaseSavepoint = "RELEASE one_write";
 constexpr const char* kRollbackToSavepoint = "ROLLBACK TO one_write";
 constexpr const char* kInsertAccount =
-    "INSERT INTO accounts (device_id, player_id) VALUES (?, ?) ON CONFLICT (device_id) DO NOTHING";
+    "INSERT INTO accounts (device_hash, player_id) VALUES (?, ?) "
+    "ON CONFLICT (device_hash) DO NOTHING";
 constexpr const char* kFindAccount =
-    "SELECT id, player_id, social_linked FROM accounts WHERE device_id = ?";
+    "SELECT id, player_id, social_linked FROM accounts WHERE device_hash = ?";
 // The account's earlier session goes: account_id is unique, so REPLACE removes its row.
 constexpr const char* kReplaceSession =
-    "INSERT OR REPLACE INTO sessions (token_hash, account_id) VALUES (?, ?)";
-constexpr const char* kFindSession = "SELECT account_id FROM sessions WHERE token_hash = ?";
+    "INSERT OR REPLACE INTO sessions (token_hash, account_id, started_at) VALUES (?, ?, ?)";
+constexpr const char* kFindSession =
+    "SELECT account_id FROM sessions WHERE token_hash = ? AND started_at > ?";
+// Bytes, not characters: a text's length counts characters.
+constexpr const char* kStoredBytes =
+    "SELECT COALESCE(SUM(length(CAST(key AS BLOB)) + length(CAST(value AS BLOB))), 0) "
+    "FROM records WHERE account_id = ?";
 constexpr const char* kSelectRecords = "SELECT key, value FROM records WHERE account_id = ?";
 constexpr const char* kUpsertRecord =
     "INSERT INTO records (account_id, key, value) VALUES (?, ?, ?) "
@@ -83,8 +127,8 @@ class Store::Connection {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     if (writer) {
-      Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-      Execute(kSchema);
+      // Foreign keys are turned on once the layout is current (see Store::Store).
+      Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     } else {
       Execute("PRAGMA query_only=ON;");
     }
@@ -200,7 +244,54 @@ class Store::ReaderLease {
   std::unique_ptr<Connection> connection_;
 };
 
-Store::Store(const std::string& path) : path_(path) {
+std::string Sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("SHA-256 failed");
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0xf];
+  }
+  return hex;
+}
+
+namespace {
+
+std::int64_t UnixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Makes the database and its journals readable by their owner alone: the file holds every
+// player's data. A new database is created that way; SQLite gives its journals the database's
+// mode.
+void MakePrivate(const std::string& path) {
+  const int created = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (created >= 0) {
+    close(created);
+    return;
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string file = path + suffix;
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0 || (status.st_mode & 077) == 0) continue;
+    if (chmod(file.c_str(), status.st_mode & 0700) == 0) {
+      std::clog << "studio-cloud: " << file << " was readable by others; now only its owner's\n";
+    } else {
+      std::clog << "studio-cloud: warning: cannot make " << file << " private\n";
+    }
+  }
+}
+
+}  // namespace
+
+Store::Store(const std::string& path, const StoreSettings& settings)
+    : path_(path), settings_(settings) {
   // SQLite counts its memory use under one process-wide mutex by default, which every
   // connection of every handler thread would take on each allocation.
   static const bool configured = [] {
@@ -208,7 +299,43 @@ Store::Store(const std::string& path) : path_(path) {
     return true;
   }();
   (void)configured;
+  MakePrivate(path);
   writer_ = std::make_unique<Connection>(path, true);
+  MigrateOldLayout();
+  writer_->Execute("PRAGMA foreign_keys=ON;");
+  writer_->Execute(kSchema);
+}
+
+void Store::MigrateOldLayout() {
+  if (!Query(*writer_, kHasOldLayout).Step()) return;
+  // Dropping the old accounts table must not cascade to the records that point at its ids;
+  // the ids are kept, so every reference holds again once the new table takes its name.
+  writer_->Execute("PRAGMA foreign_keys=OFF;");
+  Query(*writer_, kBegin).Run();
+  try {
+    writer_->Execute(kMigrationTables);
+    {
+      Query accounts(*writer_, kOldAccounts);  // ends with the block, before its table goes
+      while (accounts.Step()) {
+        const std::string device_hash = Sha256Hex(accounts.Text(1));
+        const std::string player_id = accounts.Text(2);
+        Query(*writer_, kInsertHashedAccount)
+            .Bind(1, accounts.Int(0))
+            .Bind(2, device_hash)
+            .Bind(3, player_id)
+            .Bind(4, accounts.Int(3))
+            .Run();
+      }
+    }
+    Query(*writer_, kCopySessions).Bind(1, static_cast<long long>(UnixSeconds())).Run();
+    writer_->Execute(kSwapTables);
+    Query(*writer_, kCommit).Run();
+  } catch (...) {
+    sqlite3_exec(writer_->Handle(), kRollback, nullptr, nullptr, nullptr);
+    throw;
+  }
+  std::clog << "studio-cloud: converted " << path_
+            << " to keep hashes of device ids instead of the ids\n";
 }
 
 Store::~Store() = default;
@@ -228,24 +355,30 @@ Store::ReaderLease Store::BorrowReader() {
 
 Account Store::FindOrCreateAccount(const std::string& device_id, const std::string& new_player_id) {
   std::lock_guard lock(writer_mutex_);
-  Query(*writer_, kInsertAccount).Bind(1, device_id).Bind(2, new_player_id).Run();
+  const std::string device_hash = Sha256Hex(device_id);
+  Query(*writer_, kInsertAccount).Bind(1, device_hash).Bind(2, new_player_id).Run();
   const bool created = writer_->Changes() > 0;
 
   Query find(*writer_, kFindAccount);
-  find.Bind(1, device_id);
+  find.Bind(1, device_hash);
   if (!find.Step()) throw std::runtime_error("account vanished while logging in");
   return {find.Int(0), find.Text(1), find.Int(2) != 0, created};
 }
 
 void Store::StartSession(std::int64_t account, const std::string& token_hash) {
   std::lock_guard lock(writer_mutex_);
-  Query(*writer_, kReplaceSession).Bind(1, token_hash).Bind(2, account).Run();
+  Query(*writer_, kReplaceSession)
+      .Bind(1, token_hash)
+      .Bind(2, account)
+      .Bind(3, static_cast<long long>(UnixSeconds()))
+      .Run();
 }
 
 std::optional<std::int64_t> Store::AccountOfSession(const std::string& token_hash) {
   ReaderLease reader = BorrowReader();
   Query find(*reader, kFindSession);
-  find.Bind(1, token_hash);
+  find.Bind(1, token_hash)
+      .Bind(2, static_cast<long long>(UnixSeconds() - settings_.session_lifetime_seconds));
   if (!find.Step()) return std::nullopt;
   return find.Int(0);
 }
@@ -290,16 +423,12 @@ void Store::CommitGroup(const std::vector<PendingWrite*>& group) {
       const bool alone = group.size() == 1;  // its transaction is all the savepoint it needs
       for (PendingWrite* write : group) {
         if (alone) {
-          for (const auto& [key, value] : *write->records) {
-            Query(*writer_, kUpsertRecord).Bind(1, write->account).Bind(2, key).Bind(3, value).Run();
-          }
+          WriteWithinQuota(*write);
           continue;
         }
         Query(*writer_, kSavepoint).Run();
         try {
-          for (const auto& [key, value] : *write->records) {
-            Query(*writer_, kUpsertRecord).Bind(1, write->account).Bind(2, key).Bind(3, value).Run();
-          }
+          WriteWithinQuota(*write);
         } catch (const std::runtime_error&) {
           write->error = std::current_exception();
           Query(*writer_, kRollbackToSavepoint).Run();
@@ -317,6 +446,26 @@ void Store::CommitGroup(const std::vector<PendingWrite*>& group) {
     for (PendingWrite* write : group) {
       if (!write->error) write->error = error;
     }
+  }
+}
+
+void Store::WriteWithinQuota(const PendingWrite& write) {
+  const auto stored = [&] {
+    Query sum(*writer_, kStoredBytes);
+    sum.Bind(1, write.account);
+    sum.Step();
+    return static_cast<std::size_t>(sum.Int(0));
+  };
+  const std::size_t before = stored();
+  for (const auto& [key, value] : *write.records) {
+    Query(*writer_, kUpsertRecord).Bind(1, write.account).Bind(2, key).Bind(3, value).Run();
+  }
+  // A write that does not grow the records is kept even over the quota (it may have been
+  // lowered since they were written).
+  const std::size_t after = stored();
+  if (after > settings_.quota_bytes && after > before) {
+    throw QuotaExceeded("the player's records would take " + std::to_string(after) +
+                        " bytes, over the quota of " + std::to_string(settings_.quota_bytes));
   }
 }
 
