@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -175,6 +176,12 @@ class Connection final : public httplib::Stream {
   void EndRequest() {
     ++requests_;
     waiting_since_ = Clock::now();
+    raw_head_.clear();
+    if (Buffered() == 0) {
+      // A connection may wait long for its next request; it keeps no buffer meanwhile.
+      std::string().swap(buffer_);
+      start_ = 0;
+    }
   }
   std::size_t Requests() const { return requests_; }
 
@@ -192,14 +199,17 @@ class Connection final : public httplib::Stream {
   ssize_t read(char* ptr, std::size_t size) override {
     if (Buffered() == 0) {
       Compact();
-      if (!Wait(POLLIN)) return -1;
       char chunk[16384];
-      ssize_t got;
-      do {
-        got = recv(socket_, chunk, sizeof chunk, 0);
-      } while (got < 0 && errno == EINTR);
-      if (got <= 0) return got < 0 && errno == EAGAIN ? 0 : -1;
-      buffer_.append(chunk, static_cast<std::size_t>(got));
+      while (true) {
+        if (!Wait(POLLIN)) return -1;
+        const ssize_t got = recv(socket_, chunk, sizeof chunk, 0);
+        if (got > 0) {
+          buffer_.append(chunk, static_cast<std::size_t>(got));
+          break;
+        }
+        if (got == 0) return 0;  // the client closed its side
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
+      }
     }
     std::size_t count = std::min(size, Buffered());
     const std::size_t head = std::min(count, head_left_);
@@ -438,7 +448,23 @@ class Server::Http final : public httplib::Server {
 
   void Dispatch(std::unique_ptr<Connection> connection) {
     Connection* handed = connection.release();
-    workers_.enqueue([this, handed] { Serve(std::unique_ptr<Connection>(handed)); });
+    ++queued_;
+    workers_.enqueue([this, handed] {
+      --queued_;
+      Serve(std::unique_ptr<Connection>(handed));
+    });
+  }
+
+  // A client that sends its next request at once gets it answered by the same thread, without
+  // a trip through the reception; the thread waits for it a moment, and not at all while other
+  // connections wait for a thread. False when the client closed the connection.
+  bool AwaitNextRequest(Connection& connection) {
+    const auto until = Clock::now() + kLingerFor;
+    while (queued_.load() == 0 && connection.HeadLength() == 0 && Clock::now() < until) {
+      pollfd readable{connection.Socket(), POLLIN, 0};
+      if (poll(&readable, 1, 1) > 0 && !connection.Fill()) return connection.HeadLength() > 0;
+    }
+    return true;
   }
 
   // Answers the connection's buffered requests in order, then parks it or closes it.
@@ -458,6 +484,7 @@ class Server::Http final : public httplib::Server {
       t_connection = nullptr;
       connection->EndRequest();
       keep = answered && !closed_by_client && !last && !connection->ClosesAfter();
+      if (keep && connection->HeadLength() == 0) keep = AwaitNextRequest(*connection);
     }
     {
       std::lock_guard lock(mutex_);
@@ -469,6 +496,8 @@ class Server::Http final : public httplib::Server {
 
   // How often the reception looks at its connections' clocks when nothing happens.
   static constexpr int kReceptionTickMs = 100;
+  // How long a handler thread waits for a connection's next request before parking it.
+  static constexpr auto kLingerFor = std::chrono::milliseconds(10);
 
   const ServerSettings& settings_;
   httplib::ThreadPool workers_;
@@ -477,6 +506,7 @@ class Server::Http final : public httplib::Server {
   bool stopping_ = false;
   std::vector<std::unique_ptr<Connection>> arriving_;
   std::set<Connection*> active_;
+  std::atomic<int> queued_{0};  // connections handed to the workers and not taken yet
   std::thread reception_;
 };
 
