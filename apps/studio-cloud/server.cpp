@@ -136,6 +136,28 @@ class Connection final : public httplib::Stream {
 
   int Socket() const { return socket_; }
 
+  // Ends the connection gently: no more is sent and what the client still sends is read and
+  // dropped for a moment before the socket closes. Closing at once with unread bytes would
+  // reset the connection, and the client could lose the answer it was sent.
+  void StartClosing() {
+    shutdown(socket_, SHUT_WR);
+    std::string().swap(buffer_);
+    start_ = 0;
+    closing_until_ = Clock::now() + kClosingFor;
+  }
+  bool Closing() const { return closing_until_ != Clock::time_point{}; }
+  Clock::time_point ClosingUntil() const { return closing_until_; }
+  // Drops what the client sent; false once it closed its side.
+  bool Drain() {
+    char chunk[4096];
+    while (true) {
+      const ssize_t got = recv(socket_, chunk, sizeof chunk, 0);
+      if (got > 0) continue;
+      if (got < 0 && errno == EINTR) continue;
+      return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
+
   // Reads what the socket has without waiting, up to what a request head may take. False when
   // the client closed the connection or it failed.
   bool Fill() {
@@ -247,6 +269,7 @@ class Connection final : public httplib::Stream {
  private:
   // Room for the chunk-size lines of a chunked body at the body limit.
   static constexpr std::size_t kChunkFramingAllowance = 64 * 1024;
+  static constexpr auto kClosingFor = std::chrono::seconds(2);
 
   static std::string Address(int socket, int (*get)(int, sockaddr*, socklen_t*), int& port) {
     sockaddr_storage address{};
@@ -306,6 +329,7 @@ class Connection final : public httplib::Stream {
   std::size_t head_left_ = 0;  // bytes of the head not read yet
   std::size_t body_read_ = 0;
   Clock::time_point deadline_{};
+  Clock::time_point closing_until_{};
   mutable bool timed_out_ = false;
   bool body_overflow_ = false;
   bool close_after_ = false;
@@ -316,7 +340,7 @@ thread_local Connection* t_connection = nullptr;
 
 // Answers straight on the socket, for a request that never reaches a handler thread, and
 // closes the connection after it.
-void AnswerAndClose(const Connection& connection, int status, const char* reason,
+void AnswerAndClose(Connection& connection, int status, const char* reason,
                     std::string_view message) {
   const std::string body = json{{"error", message}}.dump();
   const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reason +
@@ -324,6 +348,7 @@ void AnswerAndClose(const Connection& connection, int status, const char* reason
                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   // Best effort: the socket does not block, and the client may be gone.
   (void)send(connection.Socket(), answer.data(), answer.size(), MSG_NOSIGNAL);
+  connection.StartClosing();
 }
 
 }  // namespace
@@ -419,6 +444,11 @@ class Server::Http final : public httplib::Server {
       for (std::size_t i = 0; i < waiting.size(); ++i) {
         std::unique_ptr<Connection>& connection = waiting[i];
         const short events = polled[i + 1].revents;
+        if (connection->Closing()) {
+          const bool open = !(events & (POLLIN | POLLHUP | POLLERR)) || connection->Drain();
+          if (open && now < connection->ClosingUntil()) waiting[kept++] = std::move(connection);
+          continue;
+        }
         // A client may send its last request and close its side: that request is answered.
         const bool open = !(events & (POLLIN | POLLHUP | POLLERR)) || connection->Fill();
         if (connection->HeadLength() > 0) {
@@ -430,10 +460,12 @@ class Server::Http final : public httplib::Server {
           AnswerAndClose(*connection, 431, "Request Header Fields Too Large",
                          "the request head is larger than " +
                              std::to_string(settings_.max_header_bytes) + " bytes");
+          waiting[kept++] = std::move(connection);
           continue;
         }
         if (connection->Buffered() > 0 && now - connection->WaitingSince() > request_timeout) {
           AnswerAndClose(*connection, 408, "Request Timeout", "the request did not arrive in time");
+          waiting[kept++] = std::move(connection);
           continue;
         }
         if (connection->Buffered() == 0 && now - connection->WaitingSince() > idle_timeout) {
@@ -489,9 +521,9 @@ class Server::Http final : public httplib::Server {
     {
       std::lock_guard lock(mutex_);
       active_.erase(connection.get());
-      keep = keep && !stopping_;
     }
-    if (keep) Park(std::move(connection));
+    if (!keep) connection->StartClosing();
+    Park(std::move(connection));
   }
 
   // How often the reception looks at its connections' clocks when nothing happens.
