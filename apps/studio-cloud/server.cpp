@@ -614,7 +614,8 @@ class Server::LoginLimiter {
       bucket.tokens -= 1;
       return std::nullopt;
     }
-    return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) / per_second_)));
+    const double seconds = std::ceil((1 - bucket.tokens) / per_second_);
+    return static_cast<int>(std::clamp(seconds, 1.0, kLongestWaitSeconds));
   }
 
  private:
@@ -625,6 +626,7 @@ class Server::LoginLimiter {
   // Buckets are forgotten once full again (a new one starts full), so many keys cost memory
   // only while they log in.
   static constexpr std::size_t kPruneAt = 4096;
+  static constexpr double kLongestWaitSeconds = 24 * 60 * 60;
 
   void Refill(Bucket& bucket, Clock::time_point now) const {
     const std::chrono::duration<double> passed = now - bucket.filled;
