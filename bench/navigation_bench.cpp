@@ -100,8 +100,8 @@ void BM_TriggersWithMovingBodies(benchmark::State& state) {
 BENCHMARK(BM_TriggersWithMovingBodies)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One frame of 1,000 colliders over the office floor of which few move: desks and points stand
-// still (boxes and small spheres), one in ten is a 1.5 m sensor volume, and 20 of them (two of
-// the sensors among them) walk about.
+// still (boxes and small spheres), one in ten is a 1.5 m sensor volume, and 40 of them (half of
+// them sensors) walk about.
 void BM_MostlyStillColliders(benchmark::State& state) {
   engine::Host host;
   std::mt19937 random(9);

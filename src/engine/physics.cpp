@@ -29,13 +29,30 @@ bool Finite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// An object's world matrix, rotation and scale, worked out in one walk from the root down, with
+// the same arithmetic as SceneObject::WorldMatrix, rotation and lossy_scale.
+struct Pose {
+  glm::mat4 matrix;
+  glm::quat rotation;
+  glm::vec3 scale;
+};
+
+Pose PoseOf(const SceneObject& object) {
+  if (object.parent() == nullptr)
+    return Pose{object.LocalMatrix(), object.local_rotation(), object.local_scale()};
+  const Pose parent = PoseOf(*object.parent());
+  return Pose{parent.matrix * object.LocalMatrix(), parent.rotation * object.local_rotation(),
+              parent.scale * object.local_scale()};
+}
+
 WorldShape ShapeOf(const Collider& collider) {
   WorldShape s;
   const SceneObject& object = collider.object();
   s.object = &object;
-  const glm::vec3 scale = glm::abs(object.lossy_scale());
-  s.rotation = object.rotation();
-  s.center = glm::vec3(object.WorldMatrix() * glm::vec4(collider.center, 1.0f));
+  const Pose pose = PoseOf(object);
+  const glm::vec3 scale = glm::abs(pose.scale);
+  s.rotation = pose.rotation;
+  s.center = glm::vec3(pose.matrix * glm::vec4(collider.center, 1.0f));
   s.kind = collider.shape();
   switch (s.kind) {
     case ColliderShape::kBox: {
@@ -75,6 +92,55 @@ WorldShape ShapeOf(const Collider& collider) {
   s.valid = Finite(s.low) && Finite(s.high);
   return s;
 }
+
+// What a collider's world shape is worked out from: the local transforms from its object up to
+// the root, its centre and its sizes. While these stay the same, so does the shape, and comparing
+// them costs less than working the shape out again.
+struct Placement {
+  struct Link {
+    const SceneObject* object;
+    Transform transform;
+  };
+  std::vector<Link> chain;  // from the collider's object up to the root
+  glm::vec3 center{0.0f};
+  glm::vec4 sizes{0.0f};
+
+  static glm::vec4 SizesOf(const Collider& collider) {
+    switch (collider.shape()) {
+      case ColliderShape::kBox:
+        return glm::vec4(static_cast<const BoxCollider&>(collider).size, 0.0f);
+      case ColliderShape::kSphere:
+        return glm::vec4(static_cast<const SphereCollider&>(collider).radius, 0.0f, 0.0f, 0.0f);
+      case ColliderShape::kCapsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+        return glm::vec4(capsule.radius, capsule.height, static_cast<float>(capsule.direction),
+                         0.0f);
+      }
+    }
+    return glm::vec4(0.0f);
+  }
+
+  bool Matches(const Collider& collider) const {
+    if (collider.center != center || SizesOf(collider) != sizes) return false;
+    std::size_t i = 0;
+    for (const SceneObject* o = &collider.object(); o != nullptr; o = o->parent(), ++i) {
+      if (i == chain.size() || chain[i].object != o) return false;
+      const Transform& t = chain[i].transform;
+      if (t.local_position != o->local_position() || t.local_rotation != o->local_rotation() ||
+          t.local_scale != o->local_scale())
+        return false;
+    }
+    return i == chain.size();
+  }
+
+  void Take(const Collider& collider) {
+    center = collider.center;
+    sizes = SizesOf(collider);
+    chain.clear();
+    for (const SceneObject* o = &collider.object(); o != nullptr; o = o->parent())
+      chain.push_back(Link{o, o->transform()});
+  }
+};
 
 glm::vec3 ClosestOnSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b) {
   const glm::vec3 ab = b - a;
@@ -238,10 +304,12 @@ struct Physics::Grid {
   struct Slot {
     Collider* collider = nullptr;  // null: a free slot
     WorldShape shape;              // where the collider was at the last Advance
+    Placement placement;           // what that shape was worked out from
     CellSpan span;                 // the cells it is filed under
     std::uint64_t moved = 0;       // the last Advance at which it changed
     std::uint32_t rank = 0;        // its place among the colliders that changed then
     std::uint32_t stamp = 0;       // the last query that met it
+    bool volume = false;           // a trigger volume at the last Advance
   };
 
   float cell = 2.0f;
@@ -260,8 +328,11 @@ struct Physics::Grid {
       index = free_slots.back();
       free_slots.pop_back();
     }
+    Placement placement = std::move(slots[index].placement);  // keeps its room
     slots[index] = Slot{};
     slots[index].collider = &collider;
+    slots[index].placement = std::move(placement);
+    slots[index].placement.chain.clear();
     return index;
   }
 
@@ -328,7 +399,9 @@ struct Physics::Grid {
     };
     const std::int64_t x0 = CellOf(low.x, cell), x1 = CellOf(high.x, cell);
     const std::int64_t z0 = CellOf(low.z, cell), z1 = CellOf(high.z, cell);
-    if ((x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<std::int64_t>(buckets.size())) {
+    // A box over more cells than there are colliders (or buckets) is quicker to meet one by one.
+    const auto cells = static_cast<std::size_t>((x1 - x0 + 1) * (z1 - z0 + 1));
+    if (cells > std::min(buckets.size(), slots.size() - free_slots.size())) {
       for (std::uint32_t i = 0; i < slots.size(); ++i)
         if (slots[i].collider != nullptr && slots[i].shape.valid) meet(i);
       return;
@@ -442,10 +515,13 @@ void Physics::Advance(const Time&) {
     const bool placed = run.slot >= 0;
     if (!placed) run.slot = static_cast<int>(grid.Open(*collider));
     const auto index = static_cast<std::uint32_t>(run.slot);
-    WorldShape shape = ShapeOf(*collider);
-    const bool new_volume = IsVolume(*collider) && !run.live;
-    if (placed && !new_volume && shape == grid.slots[index].shape) continue;
     Grid::Slot& slot = grid.slots[index];
+    slot.volume = IsVolume(*collider);
+    const bool new_volume = slot.volume && !run.live;
+    if (placed && !new_volume && slot.placement.Matches(*collider)) continue;
+    const WorldShape shape = ShapeOf(*collider);
+    slot.placement.Take(*collider);
+    if (placed && !new_volume && shape == slot.shape) continue;
     const bool same_cells = placed && SpanOf(shape, grid.cell) == slot.span;
     if (!same_cells) grid.Unfile(index);
     slot.shape = shape;
@@ -461,12 +537,12 @@ void Physics::Advance(const Time&) {
   for (std::uint32_t rank = 0; rank < moved_.size(); ++rank) {
     const Grid::Slot& mover = grid.slots[moved_[rank]];
     if (!mover.shape.valid) continue;
-    const bool mover_is_volume = IsVolume(*mover.collider);
+    const bool mover_is_volume = mover.volume;
     grid.Query(mover.shape.low, mover.shape.high, [&](std::uint32_t index) {
       const Grid::Slot& other = grid.slots[index];
       if (other.shape.object == mover.shape.object || !other.shape.valid) return;
       if (other.moved == advance_ && other.rank < rank) return;  // tested from its side
-      const bool other_is_volume = IsVolume(*other.collider);
+      const bool other_is_volume = other.volume;
       if ((!mover_is_volume && !other_is_volume) || !BoxesMeet(mover.shape, other.shape)) return;
       if (mover_is_volume) {
         if (!SphereOverlaps(mover.shape.center, mover.shape.radius, other.shape)) return;
