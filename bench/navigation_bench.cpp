@@ -99,6 +99,48 @@ void BM_TriggersWithMovingBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggersWithMovingBodies)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// One frame of 1,000 colliders over the office floor of which few move: desks and points stand
+// still (boxes and small spheres), one in ten is a 1.5 m sensor volume, and 40 of them (half of
+// them sensors) walk about.
+void BM_MostlyStillColliders(benchmark::State& state) {
+  engine::Host host;
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> x(-15.0f, 15.0f), z(-10.0f, 10.0f);
+  std::vector<engine::SceneObject*> moving;
+  std::vector<glm::vec3> velocity;
+  std::uniform_real_distribution<float> speed(-1.5f, 1.5f);
+  for (int i = 0; i < 1000; ++i) {
+    engine::SceneObject& o = host.CreateObject("Collider");
+    o.set_position(glm::vec3(x(random), 0, z(random)));
+    if (i % 10 == 0) {
+      auto& sphere = o.AddComponent<engine::SphereCollider>();
+      sphere.radius = 1.5f;
+      sphere.is_trigger = true;
+    } else if (i % 2 == 0) {
+      o.AddComponent<engine::BoxCollider>().size = glm::vec3(1.6f, 0.8f, 0.8f);
+    } else {
+      o.AddComponent<engine::SphereCollider>().radius = 0.1f;
+    }
+    if (i % 50 == 0 || i % 50 == 25) {
+      moving.push_back(&o);
+      velocity.emplace_back(speed(random), 0, speed(random));
+    }
+  }
+  const float dt = 1.0f / 30.0f;
+  host.Step(dt);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+      glm::vec3 p = moving[i]->position() + velocity[i] * dt;
+      if (std::abs(p.x) > 15.0f) velocity[i].x = -velocity[i].x;
+      if (std::abs(p.z) > 10.0f) velocity[i].z = -velocity[i].z;
+      moving[i]->set_position(p);
+    }
+    host.Step(dt);
+  }
+  state.counters["moving"] = static_cast<double>(moving.size());
+}
+BENCHMARK(BM_MostlyStillColliders)->Unit(benchmark::kMicrosecond);
+
 // A host frame with nothing to do, the baseline the frames above are read against.
 void BM_EmptyHostFrame(benchmark::State& state) {
   engine::Host host;

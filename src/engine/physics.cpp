@@ -21,19 +21,38 @@ struct WorldShape {
   glm::vec3 a{0.0f}, b{0.0f};                  // capsule: the ends of its core segment
   glm::vec3 low{0.0f}, high{0.0f};             // bounding box
   const SceneObject* object = nullptr;
+
+  bool operator==(const WorldShape&) const = default;
 };
 
 bool Finite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// An object's world matrix, rotation and scale, worked out in one walk from the root down, with
+// the same arithmetic as SceneObject::WorldMatrix, rotation and lossy_scale.
+struct Pose {
+  glm::mat4 matrix;
+  glm::quat rotation;
+  glm::vec3 scale;
+};
+
+Pose PoseOf(const SceneObject& object) {
+  if (object.parent() == nullptr)
+    return Pose{object.LocalMatrix(), object.local_rotation(), object.local_scale()};
+  const Pose parent = PoseOf(*object.parent());
+  return Pose{parent.matrix * object.LocalMatrix(), parent.rotation * object.local_rotation(),
+              parent.scale * object.local_scale()};
+}
+
 WorldShape ShapeOf(const Collider& collider) {
   WorldShape s;
   const SceneObject& object = collider.object();
   s.object = &object;
-  const glm::vec3 scale = glm::abs(object.lossy_scale());
-  s.rotation = object.rotation();
-  s.center = glm::vec3(object.WorldMatrix() * glm::vec4(collider.center, 1.0f));
+  const Pose pose = PoseOf(object);
+  const glm::vec3 scale = glm::abs(pose.scale);
+  s.rotation = pose.rotation;
+  s.center = glm::vec3(pose.matrix * glm::vec4(collider.center, 1.0f));
   s.kind = collider.shape();
   switch (s.kind) {
     case ColliderShape::kBox: {
@@ -73,6 +92,55 @@ WorldShape ShapeOf(const Collider& collider) {
   s.valid = Finite(s.low) && Finite(s.high);
   return s;
 }
+
+// What a collider's world shape is worked out from: the local transforms from its object up to
+// the root, its centre and its sizes. While these stay the same, so does the shape, and comparing
+// them costs less than working the shape out again.
+struct Placement {
+  struct Link {
+    const SceneObject* object;
+    Transform transform;
+  };
+  std::vector<Link> chain;  // from the collider's object up to the root
+  glm::vec3 center{0.0f};
+  glm::vec4 sizes{0.0f};
+
+  static glm::vec4 SizesOf(const Collider& collider) {
+    switch (collider.shape()) {
+      case ColliderShape::kBox:
+        return glm::vec4(static_cast<const BoxCollider&>(collider).size, 0.0f);
+      case ColliderShape::kSphere:
+        return glm::vec4(static_cast<const SphereCollider&>(collider).radius, 0.0f, 0.0f, 0.0f);
+      case ColliderShape::kCapsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+        return glm::vec4(capsule.radius, capsule.height, static_cast<float>(capsule.direction),
+                         0.0f);
+      }
+    }
+    return glm::vec4(0.0f);
+  }
+
+  bool Matches(const Collider& collider) const {
+    if (collider.center != center || SizesOf(collider) != sizes) return false;
+    std::size_t i = 0;
+    for (const SceneObject* o = &collider.object(); o != nullptr; o = o->parent(), ++i) {
+      if (i == chain.size() || chain[i].object != o) return false;
+      const Transform& t = chain[i].transform;
+      if (t.local_position != o->local_position() || t.local_rotation != o->local_rotation() ||
+          t.local_scale != o->local_scale())
+        return false;
+    }
+    return i == chain.size();
+  }
+
+  void Take(const Collider& collider) {
+    center = collider.center;
+    sizes = SizesOf(collider);
+    chain.clear();
+    for (const SceneObject* o = &collider.object(); o != nullptr; o = o->parent())
+      chain.push_back(Link{o, o->transform()});
+  }
+};
 
 glm::vec3 ClosestOnSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b) {
   const glm::vec3 ab = b - a;
@@ -205,77 +273,142 @@ bool IsVolume(const Collider& collider) {
 // Colliders covering more cells than this are tested by every query instead.
 constexpr std::int64_t kMaxCellsPerCollider = 64;
 
+// The cells of the floor plan a shape's bounding box covers (none: x1 < x0), or oversized.
+struct CellSpan {
+  std::int64_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+  bool oversized = false;
+  bool operator==(const CellSpan&) const = default;
+};
+
+CellSpan SpanOf(const WorldShape& s, float cell) {
+  CellSpan span;
+  if (!s.valid) return span;
+  span = CellSpan{CellOf(s.low.x, cell), CellOf(s.low.z, cell), CellOf(s.high.x, cell),
+                  CellOf(s.high.z, cell), false};
+  if ((span.x1 - span.x0 + 1) * (span.z1 - span.z0 + 1) > kMaxCellsPerCollider)
+    span = CellSpan{0, 0, -1, -1, true};
+  return span;
+}
+
+bool BoxesMeet(const WorldShape& a, const WorldShape& b) {
+  return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.z <= b.high.z &&
+         b.low.z <= a.high.z && a.low.y <= b.high.y && b.low.y <= a.high.y;
+}
+
 }  // namespace
 
-// The broad phase: square cells over the floor plan (x and z), hashed into buckets that are filled
-// afresh each frame by counting, so that a frame allocates nothing once warmed up.
+// The broad phase: square cells over the floor plan (x and z), hashed into buckets. A collider
+// keeps its place (its slot) and its cells from one frame to the next while it is enabled, and is
+// filed again only when its cells change, so that a frame allocates nothing once warmed up.
 struct Physics::Grid {
+  struct Slot {
+    Collider* collider = nullptr;  // null: a free slot
+    WorldShape shape;              // where the collider was at the last Advance
+    Placement placement;           // what that shape was worked out from
+    CellSpan span;                 // the cells it is filed under
+    std::uint64_t moved = 0;       // the last Advance at which it changed
+    std::uint32_t rank = 0;        // its place among the colliders that changed then
+    std::uint32_t stamp = 0;       // the last query that met it
+    bool volume = false;           // a trigger volume at the last Advance
+  };
+
   float cell = 2.0f;
-  std::vector<WorldShape> shapes;  // per enabled collider, by its world index
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pending;  // (bucket, collider)
-  std::vector<std::uint32_t> starts;                             // of each bucket, then the end
-  std::vector<std::uint32_t> cursor;                             // while filling
-  std::vector<std::uint32_t> entries;
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> free_slots;
+  std::vector<std::vector<std::uint32_t>> buckets = std::vector<std::vector<std::uint32_t>>(64);
+  std::size_t filed = 0;  // entries over all buckets
   std::vector<std::uint32_t> oversized;
-  std::vector<std::uint32_t> stamps;  // per collider: the last query that met it
-  std::uint32_t mask = 0;
   std::uint32_t query = 0;
 
-  void Build(const std::vector<Collider*>& colliders) {
-    shapes.resize(colliders.size());
-    stamps.assign(colliders.size(), 0);
-    query = 0;
-    pending.clear();
-    oversized.clear();
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-      shapes[i] = ShapeOf(*colliders[i]);
-      const WorldShape& s = shapes[i];
-      if (!s.valid) continue;
-      const std::int64_t x0 = CellOf(s.low.x, cell), x1 = CellOf(s.high.x, cell);
-      const std::int64_t z0 = CellOf(s.low.z, cell), z1 = CellOf(s.high.z, cell);
-      if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsPerCollider) {
-        oversized.push_back(static_cast<std::uint32_t>(i));
-        continue;
-      }
-      for (std::int64_t x = x0; x <= x1; ++x)
-        for (std::int64_t z = z0; z <= z1; ++z)
-          pending.emplace_back(HashCell(x, z), static_cast<std::uint32_t>(i));
+  std::uint32_t Open(Collider& collider) {
+    std::uint32_t index = static_cast<std::uint32_t>(slots.size());
+    if (free_slots.empty()) {
+      slots.emplace_back();
+    } else {
+      index = free_slots.back();
+      free_slots.pop_back();
     }
-    std::uint32_t buckets = 16;
-    while (buckets < pending.size() * 2) buckets *= 2;
-    mask = buckets - 1;
-    starts.assign(buckets + 1, 0);
-    for (auto& [bucket, index] : pending) ++starts[(bucket &= mask) + 1];
-    for (std::uint32_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
-    cursor.assign(starts.begin(), starts.end() - 1);
-    entries.resize(pending.size());
-    for (const auto& [bucket, index] : pending) entries[cursor[bucket]++] = index;
+    Placement placement = std::move(slots[index].placement);  // keeps its room
+    slots[index] = Slot{};
+    slots[index].collider = &collider;
+    slots[index].placement = std::move(placement);
+    slots[index].placement.chain.clear();
+    return index;
   }
 
-  // Calls visit(index) once for each collider whose cells meet the box low..high.
+  void Close(std::uint32_t index) {
+    Unfile(index);
+    slots[index].collider = nullptr;
+    free_slots.push_back(index);
+  }
+
+  std::vector<std::uint32_t>& BucketOf(std::int64_t x, std::int64_t z) {
+    return buckets[HashCell(x, z) & (buckets.size() - 1)];
+  }
+
+  // Files the slot under the cells of its shape.
+  void File(std::uint32_t index) {
+    Slot& slot = slots[index];
+    slot.span = SpanOf(slot.shape, cell);
+    if (slot.span.oversized) oversized.push_back(index);
+    for (std::int64_t x = slot.span.x0; x <= slot.span.x1; ++x)
+      for (std::int64_t z = slot.span.z0; z <= slot.span.z1; ++z) {
+        BucketOf(x, z).push_back(index);
+        ++filed;
+      }
+  }
+
+  void Unfile(std::uint32_t index) {
+    Slot& slot = slots[index];
+    if (slot.span.oversized) std::erase(oversized, index);
+    for (std::int64_t x = slot.span.x0; x <= slot.span.x1; ++x)
+      for (std::int64_t z = slot.span.z0; z <= slot.span.z1; ++z) {
+        auto& bucket = BucketOf(x, z);
+        const auto at = std::find(bucket.begin(), bucket.end(), index);
+        if (at == bucket.end()) continue;
+        *at = bucket.back();
+        bucket.pop_back();
+        --filed;
+      }
+    slot.span = CellSpan{};
+  }
+
+  // Files every slot afresh, after the cell size changed or to keep buckets short as they fill.
+  void Refile() {
+    std::size_t count = buckets.size();
+    while (count < filed * 2) count *= 2;
+    for (auto& bucket : buckets) bucket.clear();
+    buckets.resize(count);
+    oversized.clear();
+    filed = 0;
+    for (std::uint32_t index = 0; index < slots.size(); ++index)
+      if (slots[index].collider != nullptr) File(index);
+  }
+
+  // Calls visit(index) once for each filed slot whose cells meet the box low..high.
   template <class Visit>
   void Query(const glm::vec3& low, const glm::vec3& high, Visit&& visit) {
     if (++query == 0) {
-      std::fill(stamps.begin(), stamps.end(), 0);
+      for (Slot& slot : slots) slot.stamp = 0;
       query = 1;
     }
     const auto meet = [&](std::uint32_t index) {
-      if (stamps[index] == query) return;
-      stamps[index] = query;
+      if (slots[index].stamp == query) return;
+      slots[index].stamp = query;
       visit(index);
     };
     const std::int64_t x0 = CellOf(low.x, cell), x1 = CellOf(high.x, cell);
     const std::int64_t z0 = CellOf(low.z, cell), z1 = CellOf(high.z, cell);
-    if ((x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<std::int64_t>(mask) + 1) {
-      for (std::uint32_t i = 0; i < shapes.size(); ++i)
-        if (shapes[i].valid) meet(i);
+    // A box over more cells than there are colliders (or buckets) is quicker to meet one by one.
+    const auto cells = static_cast<std::size_t>((x1 - x0 + 1) * (z1 - z0 + 1));
+    if (cells > std::min(buckets.size(), slots.size() - free_slots.size())) {
+      for (std::uint32_t i = 0; i < slots.size(); ++i)
+        if (slots[i].collider != nullptr && slots[i].shape.valid) meet(i);
       return;
     }
     for (std::int64_t x = x0; x <= x1; ++x)
-      for (std::int64_t z = z0; z <= z1; ++z) {
-        const std::uint32_t bucket = HashCell(x, z) & mask;
-        for (std::uint32_t e = starts[bucket]; e < starts[bucket + 1]; ++e) meet(entries[e]);
-      }
+      for (std::int64_t z = z0; z <= z1; ++z)
+        for (std::uint32_t index : BucketOf(x, z)) meet(index);
     for (std::uint32_t index : oversized) meet(index);
   }
 };
@@ -287,7 +420,9 @@ Physics::Physics() : grid_(std::make_unique<Grid>()) {}
 Physics::~Physics() = default;
 
 void Physics::set_cell_size(float metres) {
-  if (metres > 0 && std::isfinite(metres)) grid_->cell = metres;
+  if (!(metres > 0 && std::isfinite(metres))) return;
+  grid_->cell = metres;
+  grid_->Refile();
 }
 
 void Physics::Add(Collider& collider) {
@@ -309,6 +444,8 @@ void Physics::Remove(Collider& collider) {
   for (std::size_t i = static_cast<std::size_t>(run.world_index); i < colliders_.size(); ++i)
     colliders_[i]->run_.world_index = static_cast<int>(i);
   run.world_index = -1;
+  if (run.slot >= 0) grid_->Close(static_cast<std::uint32_t>(run.slot));
+  run.slot = -1;
 }
 
 // A destroyed collider leaves every trigger now, and a destroyed trigger lets go of what it held.
@@ -369,39 +506,76 @@ void Physics::Advance(const Time&) {
   // has nothing to find.
   if (triggers_.empty()) return;
   Grid& grid = *grid_;
-  grid.Build(colliders_);
+  ++advance_;
+
+  // Every collider where it is now; those that changed are filed again where their cells did.
+  moved_.clear();
+  for (Collider* collider : colliders_) {
+    Collider::Run& run = collider->run_;
+    const bool placed = run.slot >= 0;
+    if (!placed) run.slot = static_cast<int>(grid.Open(*collider));
+    const auto index = static_cast<std::uint32_t>(run.slot);
+    Grid::Slot& slot = grid.slots[index];
+    slot.volume = IsVolume(*collider);
+    const bool new_volume = slot.volume && !run.live;
+    if (placed && !new_volume && slot.placement.Matches(*collider)) continue;
+    const WorldShape shape = ShapeOf(*collider);
+    slot.placement.Take(*collider);
+    if (placed && !new_volume && shape == slot.shape) continue;
+    const bool same_cells = placed && SpanOf(shape, grid.cell) == slot.span;
+    if (!same_cells) grid.Unfile(index);
+    slot.shape = shape;
+    if (!same_cells) grid.File(index);
+    slot.moved = advance_;
+    slot.rank = static_cast<std::uint32_t>(moved_.size());
+    moved_.push_back(index);
+  }
+  if (grid.filed > grid.buckets.size() * 2) grid.Refile();
+
+  // Each pair of a trigger volume and a collider near it where one of the two changed, tested once
+  // from the side of the one that changed first. Pairs where neither changed keep their state.
+  for (std::uint32_t rank = 0; rank < moved_.size(); ++rank) {
+    const Grid::Slot& mover = grid.slots[moved_[rank]];
+    if (!mover.shape.valid) continue;
+    const bool mover_is_volume = mover.volume;
+    grid.Query(mover.shape.low, mover.shape.high, [&](std::uint32_t index) {
+      const Grid::Slot& other = grid.slots[index];
+      if (other.shape.object == mover.shape.object || !other.shape.valid) return;
+      if (other.moved == advance_ && other.rank < rank) return;  // tested from its side
+      const bool other_is_volume = other.volume;
+      if ((!mover_is_volume && !other_is_volume) || !BoxesMeet(mover.shape, other.shape)) return;
+      if (mover_is_volume) {
+        if (!SphereOverlaps(mover.shape.center, mover.shape.radius, other.shape)) return;
+        mover.collider->run_.found.push_back(other.collider);
+        // Two spheres that overlap do so both ways.
+        if (other_is_volume) other.collider->run_.found.push_back(mover.collider);
+      } else if (SphereOverlaps(other.shape.center, other.shape.radius, mover.shape)) {
+        other.collider->run_.found.push_back(mover.collider);
+      }
+    });
+  }
+
   events_.clear();
   delivering_ = 0;
-  std::vector<Collider*>& overlapping = overlapping_;
+  const auto by_order = [](const Collider* a, const Collider* b) {
+    return a->run_.order < b->run_.order;
+  };
   for (Collider* trigger : triggers_) {
     Collider::Run& run = trigger->run_;
-    overlapping.clear();
-    if (run.world_index >= 0 && IsVolume(*trigger)) {
-      const WorldShape& volume = grid.shapes[static_cast<std::size_t>(run.world_index)];
-      if (volume.valid)
-        grid.Query(volume.low, volume.high, [&](std::uint32_t index) {
-          const WorldShape& other = grid.shapes[index];
-          if (other.object == volume.object || !other.valid) return;
-          if (other.low.x > volume.high.x || other.high.x < volume.low.x ||
-              other.low.z > volume.high.z || other.high.z < volume.low.z ||
-              other.low.y > volume.high.y || other.high.y < volume.low.y)
-            return;
-          if (SphereOverlaps(volume.center, volume.radius, other))
-            overlapping.push_back(colliders_[index]);
-        });
-    }
+    const bool live = run.world_index >= 0 && IsVolume(*trigger);
+    const bool moved = live && grid.slots[static_cast<std::size_t>(run.slot)].moved == advance_;
+    run.live = live;
     // Exits first, in the order the leavers entered; then enters, in the order they were enabled.
-    std::sort(overlapping.begin(), overlapping.end(),
-              [](const Collider* a, const Collider* b) { return a->run_.order < b->run_.order; });
+    std::vector<Collider*>& found = run.found;
+    std::sort(found.begin(), found.end(), by_order);
     auto& inside = run.inside;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < inside.size(); ++i) {
       Collider* held = inside[i];
-      if (std::binary_search(overlapping.begin(), overlapping.end(), held,
-                             [](const Collider* a, const Collider* b) {
-                               return a->run_.order < b->run_.order;
-                             }) &&
-          held->run_.world_index >= 0) {
+      bool stays = live && held->run_.world_index >= 0;
+      if (stays && (moved || grid.slots[static_cast<std::size_t>(held->run_.slot)].moved == advance_))
+        stays = std::binary_search(found.begin(), found.end(), held, by_order);
+      if (stays) {
         inside[kept++] = held;
       } else {
         --held->run_.triggers_holding;
@@ -409,7 +583,7 @@ void Physics::Advance(const Time&) {
       }
     }
     inside.resize(kept);
-    for (Collider* other : overlapping) {
+    for (Collider* other : found) {
       if (std::find(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(kept), other) !=
           inside.begin() + static_cast<std::ptrdiff_t>(kept))
         continue;
@@ -417,11 +591,12 @@ void Physics::Advance(const Time&) {
       ++other->run_.triggers_holding;
       events_.push_back(Event{trigger, other, true});
     }
+    found.clear();
   }
   // Triggers switched off and emptied are dropped until they are enabled again.
   std::erase_if(triggers_, [](Collider* trigger) {
     Collider::Run& run = trigger->run_;
-    if ((run.world_index >= 0 && IsVolume(*trigger)) || !run.inside.empty()) return false;
+    if (run.live || !run.inside.empty()) return false;
     run.listed_as_trigger = false;
     return true;
   });

@@ -82,9 +82,12 @@ class Collider : public Component {
   struct Run {
     std::uint64_t order = 0;       // when it was last enabled, for a fixed order of events
     int world_index = -1;          // its place among the enabled colliders, -1 when not enabled
+    int slot = -1;                 // its place in the broad phase, -1 while not placed there
     int triggers_holding = 0;      // how many trigger volumes it is inside
     bool listed_as_trigger = false;
+    bool live = false;              // an enabled trigger volume at the last Advance
     std::vector<Collider*> inside;  // as a trigger volume
+    std::vector<Collider*> found;   // as a trigger volume: newly tested colliders overlapping it
   };
   NotCopied<Run> run_;
 };
@@ -134,11 +137,15 @@ class CapsuleCollider : public Collider {
 // The physics system: every enabled collider, ray casts against them, and the trigger volumes
 // (spheres with is_trigger), evaluated once per frame after the agents moved. Each Advance:
 //   1. every enabled collider is placed where its object now is, in a grid over the floor plan
-//      (the broad phase), so that a trigger only tests the colliders near it;
-//   2. each trigger volume, in the order the triggers were enabled, finds the colliders that
-//      overlap it (any collider but those on its own object, triggers included);
-//   3. then, trigger by trigger in the same order, its listeners hear first the exits, in the order
-//      the leavers had entered, then the enters, in the order the newcomers were enabled.
+//      (the broad phase), so that a trigger only meets the colliders near it; a collider that
+//      neither moved nor changed its shape since the last Advance keeps its cells;
+//   2. each pair of a trigger volume and a collider that overlaps it (any collider but those on
+//      its own object, triggers included) is found where one of the two moved, was enabled or
+//      became a trigger volume since the last Advance; two trigger volumes are tested once for
+//      both; a pair where neither changed stays as it was;
+//   3. then, trigger by trigger in the order the triggers were enabled, its listeners hear first
+//      the exits, in the order the leavers had entered, then the enters, in the order the
+//      newcomers were enabled.
 // A collider disabled or deactivated leaves at the next Advance like one that moved away; a
 // trigger disabled or deactivated lets everything inside leave then. A collider destroyed leaves
 // every trigger at once, while it is destroyed, so that listeners still hear it before it goes.
@@ -179,9 +186,10 @@ class Physics : public System {
   std::vector<Collider*> colliders_;  // enabled, in the order they were enabled
   std::vector<Collider*> triggers_;   // enabled trigger volumes and those still holding colliders
   std::vector<Event> events_;
-  std::vector<Collider*> overlapping_;  // of the trigger Advance is at; kept for its room
+  std::vector<std::uint32_t> moved_;  // grid slots of the colliders that changed this Advance
   std::size_t delivering_ = 0;  // the next event of events_ to deliver
   std::uint64_t next_order_ = 1;
+  std::uint64_t advance_ = 0;  // how many Advances found trigger volumes to evaluate
   std::unique_ptr<Grid> grid_;
 };
 

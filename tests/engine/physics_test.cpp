@@ -60,6 +60,7 @@ class PhysicsTest : public testing_support::HostTest {
     return s;
   }
   engine::Physics& physics() { return host().physics(); }
+  const Lines& journal() const { return journal_; }
   std::vector<std::string> TakeJournal() { return std::exchange(*journal_, {}); }
 
  private:
@@ -277,6 +278,47 @@ TEST_F(PhysicsTest, DestroyingDuringAFrameDefersTheExitToTheDestruction) {
   EXPECT_EQ(host().FindObject("Crumb"), nullptr);
 }
 
+// Colliders that stand still keep their state from frame to frame, so every other change that
+// moves a shape must still be noticed: a size, a parent's move, a collider made a trigger.
+TEST_F(PhysicsTest, TriggersNoticeChangesThatAreNotMoves) {
+  SphereCollider& sensor = Sensor("Sensor", vec3(0), 1.0f);
+  SphereCollider& ball = Sphere("Ball", vec3(2, 0, 0), 0.5f);
+  SceneObject& cart = Object("Cart", vec3(0, 0, 6));
+  SceneObject& crate = cart.CreateChild("Crate");
+  crate.AddComponent<BoxCollider>();
+  StepFrames(2);
+  EXPECT_TRUE(TakeJournal().empty());
+
+  ball.radius = 1.5f;  // grows to touch the sensor
+  StepFrames(1);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"Sensor enters Ball"}));
+  sensor.radius = 0.25f;  // the sensor shrinks away from it
+  StepFrames(1);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"Sensor exits Ball"}));
+  sensor.center = vec3(0.5f, 0, 0);  // and reaches it again from an offset centre
+  StepFrames(1);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"Sensor enters Ball"}));
+
+  cart.set_position(vec3(0, 0, 0.5f));  // the crate rides in with its parent
+  StepFrames(1);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"Sensor enters Crate"}));
+  cart.set_position(vec3(40, 0, 40));  // and far away, out of every cell it was in
+  StepFrames(1);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"Sensor exits Crate"}));
+
+  // A ball made a trigger where it stands finds the sensor and is found by it, once each way.
+  ball.object().AddComponent<Journal>(journal());
+  ball.is_trigger = true;
+  StepFrames(2);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"Ball enters Sensor"}));
+  ASSERT_EQ(ball.inside().size(), 1u);
+  EXPECT_EQ(ball.inside()[0], &sensor);
+  ball.is_trigger = false;  // no longer a trigger, it lets go of the sensor
+  StepFrames(1);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"Ball exits Sensor"}));
+  EXPECT_EQ(sensor.inside().size(), 1u);
+}
+
 // The broad phase finds exactly what testing every pair finds, however the cells fall.
 TEST_F(PhysicsTest, TriggerContentsMatchTestingEveryPair) {
   std::mt19937 random(7);
@@ -328,9 +370,14 @@ TEST_F(PhysicsTest, TriggerContentsMatchTestingEveryPair) {
   for (const float cell : {2.0f, 0.25f, 7.0f}) {
     physics().set_cell_size(cell);
     for (int frame = 0; frame < 4; ++frame) {
+      // Every body moves on the first frame; then only some bodies and some sensors move, so
+      // that pairs of still colliders carry over from frame to frame.
       for (Collider* body : bodies)
-        if (body != bodies.back())
+        if (body != bodies.back() && (frame == 0 || random() % 3 == 0))
           body->object().set_position(vec3(where(random), 0, where(random)));
+      for (SphereCollider* sensor : sensors)
+        if (frame > 0 && random() % 4 == 0)
+          sensor->object().set_position(vec3(where(random), 0, where(random)));
       StepFrames(1);
       for (SphereCollider* sensor : sensors) {
         std::vector<const Collider*> expected;

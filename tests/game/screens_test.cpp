@@ -76,8 +76,10 @@ std::string Record(game::Game& game, const std::string& state) {
 
 std::string Shown(const glm::vec3& v) { return fmt::format("({:.3f} {:.3f} {:.3f})", v.x, v.y, v.z); }
 
-// The 3D office: every shape, character, the camera and the light, with world positions.
+// The 3D office as drawn: every active shape, character, the camera and the light, with world
+// positions.
 void RecordWorld(const engine::SceneObject& object, std::string& lines) {
+  if (!object.active_in_hierarchy()) return;
   const std::string at = PathOf(object) + " " + Shown(object.position()) + " " +
                          Shown(object.lossy_scale());
   if (const auto* shape = object.GetComponent<engine::Shape>())

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <glm/glm.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/nav_mesh_surface.hpp"
 #include "engine/navigation.hpp"
 #include "game/game.hpp"
+#include "staff/nav_mesh_controller.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
@@ -22,9 +24,9 @@ bool InsideFromAbove(const engine::NavObstacle& box, const glm::vec3& p) {
   return std::abs(along_x) < box.size.x / 2 && std::abs(along_z) < box.size.z / 2;
 }
 
-// Given the office's walking characters switched on in place of its standing placeholders, when
-// half a minute passes at a coarse step, every character has walked somewhere, always on the mesh
-// and never into a desk or a plant.
+// Given the office as it opens, with its walking characters, when half a minute passes at a
+// coarse step, every character has walked somewhere, always on the mesh and never into a desk or
+// a plant, and has reached points of interest its sensor heard of through its trigger volume.
 TEST(OfficeWalkers, EveryCharacterWalksTheMeshAroundTheFurniture) {
   testing_support::TempDir folder;
   game::GameOptions options;
@@ -32,8 +34,11 @@ TEST(OfficeWalkers, EveryCharacterWalksTheMeshAroundTheFurniture) {
   game::Game game(options);
   engine::SceneObject* walkers = game.scene().office->FindChild("Walkers");
   ASSERT_NE(walkers, nullptr);
-  game.scene().office->FindChild("Staff")->SetActive(false);
-  walkers->SetActive(true);
+  EXPECT_TRUE(walkers->active_in_hierarchy());
+  // The standing placeholders of the first offices are switched off.
+  if (const engine::SceneObject* placeholders = game.scene().office->FindChild("Staff")) {
+    EXPECT_FALSE(placeholders->active_in_hierarchy());
+  }
   std::vector<engine::SceneObject*> staff;
   for (const auto& child : walkers->children())
     if (child->GetComponent<engine::NavMeshAgent>() != nullptr) staff.push_back(child.get());
@@ -50,7 +55,11 @@ TEST(OfficeWalkers, EveryCharacterWalksTheMeshAroundTheFurniture) {
   for (const engine::SceneObject* character : staff) start.push_back(character->position());
   std::vector<float> farthest(staff.size(), 0.0f);
   std::vector<bool> walked(staff.size(), false);
+  // Points each character stood on while its sensor counted them (only the physics step tells the
+  // sensor what is in reach).
+  std::vector<std::set<const engine::SceneObject*>> reached(staff.size());
   constexpr float kStep = 1.0f / 20.0f;
+  constexpr float kReachedPoint = 0.5f;  // the arrival and stopping distances, with room
   for (int frame = 0; frame < 600; ++frame) {
     game.Step(kStep);
     for (std::size_t i = 0; i < staff.size(); ++i) {
@@ -64,12 +73,16 @@ TEST(OfficeWalkers, EveryCharacterWalksTheMeshAroundTheFurniture) {
       farthest[i] = std::max(farthest[i], glm::length(at - start[i]));
       if (const auto* animator = character.GetComponent<engine::Animator>())
         walked[i] = walked[i] || animator->pose() == engine::Pose::kWalking;
+      if (const auto* sensor = character.GetComponent<FSM::PointSensor>())
+        for (const engine::SceneObject* point : sensor->game_objects)
+          if (glm::length(point->position() - at) < kReachedPoint) reached[i].insert(point);
     }
   }
   for (std::size_t i = 0; i < staff.size(); ++i) {
     SCOPED_TRACE(staff[i]->name());
     EXPECT_GT(farthest[i], 1.5f);
     EXPECT_TRUE(walked[i]);
+    EXPECT_GE(reached[i].size(), 2u);
   }
 }
 
