@@ -28,6 +28,10 @@ constexpr long long kMaxCells = 4096LL * 4096LL;
 // slows agents down as they near the end, so the last millimetres would take forever.
 constexpr float kArrivalTolerance = 0.02f;
 constexpr float kMovedByOthers = 1e-3f;  // a gap between object and agent that counts as a move
+// The crowd steers at this rate; between its steps the agents coast along their velocity, which
+// looks the same on screen and costs a fraction.
+constexpr float kCrowdStep = 1.0f / 20.0f;
+constexpr float kAtRestSpeed = 1e-3f;     // m/s below which an agent without a target stands still
 
 struct RecastDeleter {
   void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -80,6 +84,7 @@ struct Navigation::Impl {
   float snap_extents[3] = {0, 0, 0};
   std::vector<int> components;  // per polygon of the one tile: which connected piece it is in
   int polygons = 0;
+  float unstepped = 0;  // seconds since the crowd's last step
 
   Impl() {
     filter.setIncludeFlags(kWalkableFlag);
@@ -537,6 +542,42 @@ void Navigation::Remove(NavMeshAgent& agent) {
   std::erase(agents_, &agent);
 }
 
+bool Navigation::CrowdAtRest() const {
+  const Impl& im = *impl_;
+  for (const NavMeshAgent* agent : agents_) {
+    if (agent->run_.crowd_index < 0) continue;
+    if (agent->run_.has_target) return false;
+    const dtCrowdAgent* a = im.crowd->getAgent(agent->run_.crowd_index);
+    if (a->targetState != DT_CROWDAGENT_TARGET_NONE) return false;
+    if (a->vel[0] * a->vel[0] + a->vel[2] * a->vel[2] > kAtRestSpeed * kAtRestSpeed) return false;
+  }
+  return true;
+}
+
+void Navigation::Face(NavMeshAgent& agent, const glm::vec3& velocity, float dt) {
+  if (!agent.update_rotation || velocity.x * velocity.x + velocity.z * velocity.z <= 1e-6f) return;
+  SceneObject& object = agent.object();
+  const glm::vec3 forward = object.rotation() * glm::vec3(0, 0, 1);
+  const float current = glm::degrees(std::atan2(forward.x, forward.z));
+  const float wanted = glm::degrees(std::atan2(velocity.x, velocity.z));
+  const float most = std::max(agent.angular_speed, 0.0f) * dt;
+  const float turn = std::clamp(Wrap180(wanted - current), -most, most);
+  object.set_rotation(glm::angleAxis(glm::radians(current + turn), glm::vec3(0, 1, 0)));
+}
+
+void Navigation::Coast(float dt) {
+  const Impl& im = *impl_;
+  for (NavMeshAgent* agent : agents_) {
+    if (agent->run_.crowd_index < 0) continue;
+    const glm::vec3 velocity = ToVec(im.crowd->getAgent(agent->run_.crowd_index)->vel);
+    if (velocity == glm::vec3(0.0f)) continue;
+    const glm::vec3 position = agent->run_.written + velocity * dt;
+    agent->object().set_position(position);
+    agent->run_.written = position;
+    Face(*agent, velocity, dt);
+  }
+}
+
 void Navigation::Advance(const Time& time) {
   Impl& im = *impl_;
   if (!im.crowd) return;
@@ -561,8 +602,21 @@ void Navigation::Advance(const Time& time) {
   }
   const float dt = time.delta_time;
   if (!(dt > 0)) return;
+  // A crowd where nobody walks or still coasts has nothing to do: skipping its step keeps a room
+  // of standing and sitting people cheap.
+  if (CrowdAtRest()) {
+    im.unstepped = 0;
+    return;
+  }
+  im.unstepped += dt;
+  if (im.unstepped < kCrowdStep) {
+    Coast(dt);
+    return;
+  }
+  const float step = im.unstepped;
+  im.unstepped = 0;
   // 3. the crowd's step.
-  im.crowd->update(dt, nullptr);
+  im.crowd->update(step, nullptr);
   // 4. and 5.: objects follow their agents; those that arrived stop.
   for (NavMeshAgent* agent : agents_) {
     if (agent->run_.crowd_index < 0) continue;
@@ -571,15 +625,7 @@ void Navigation::Advance(const Time& time) {
     SceneObject& object = agent->object();
     object.set_position(position);
     agent->run_.written = position;
-    const glm::vec3 velocity = ToVec(a->vel);
-    if (agent->update_rotation && velocity.x * velocity.x + velocity.z * velocity.z > 1e-6f) {
-      const glm::vec3 forward = object.rotation() * glm::vec3(0, 0, 1);
-      const float current = glm::degrees(std::atan2(forward.x, forward.z));
-      const float wanted = glm::degrees(std::atan2(velocity.x, velocity.z));
-      const float most = std::max(agent->angular_speed, 0.0f) * dt;
-      const float turn = std::clamp(Wrap180(wanted - current), -most, most);
-      object.set_rotation(glm::angleAxis(glm::radians(current + turn), glm::vec3(0, 1, 0)));
-    }
+    Face(*agent, ToVec(a->vel), dt);
     if (!agent->run_.has_target) {
       SetAvoidance(*agent, false);
       continue;
@@ -643,8 +689,11 @@ std::vector<glm::vec3> NavMeshAgent::path_corners() const {
   if (!run_.has_target || run_.crowd_index < 0 || !im.crowd) return {};
   const dtCrowdAgent* a = im.crowd->getAgent(run_.crowd_index);
   if (a->targetState != DT_CROWDAGENT_TARGET_VALID) return {};
-  return im.Straighten(ToVec(a->npos), ToVec(a->corridor.getTarget()), a->corridor.getPath(),
-                       a->corridor.getPathCount());
+  std::vector<glm::vec3> corners = im.Straighten(
+      ToVec(a->npos), ToVec(a->corridor.getTarget()), a->corridor.getPath(), a->corridor.getPathCount());
+  // Between two crowd steps the object has coasted on from the crowd's position.
+  if (!corners.empty()) corners.front() = run_.written;
+  return corners;
 }
 
 float NavMeshAgent::remaining_distance() const {

@@ -124,6 +124,12 @@ class Navigation : public System {
   void Add(NavMeshAgent& agent);
   void Remove(NavMeshAgent& agent);
   void RebuildCrowd();
+  // Whether no agent walks, waits for a path or still slows down, so a crowd step would do nothing.
+  bool CrowdAtRest() const;
+  // Moves every walking object along its velocity for dt, between two steps of the crowd.
+  void Coast(float dt);
+  // Turns a walking object towards where it goes, as far as its turning speed allows in dt.
+  static void Face(NavMeshAgent& agent, const glm::vec3& velocity, float dt);
   bool Place(NavMeshAgent& agent, const glm::vec3& position, bool keep_target);
   bool RequestTarget(NavMeshAgent& agent, const glm::vec3& destination);
   void StopAgent(NavMeshAgent& agent);
