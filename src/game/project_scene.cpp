@@ -169,6 +169,8 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
         });
   }
 
+  scene.panels = BuildProjectPanelsUi(host, canvas, manager, app.calendar);
+
   projects.SetActive(true);
   marketing_object.SetActive(true);
   return scene;

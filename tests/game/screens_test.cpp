@@ -68,6 +68,16 @@ std::string Record(game::Game& game, const std::string& state) {
                             Shown(field.text_color));
         break;
       }
+      case ui::WidgetKind::kLineGraph: {
+        const auto& graph = item.as<ui::LineGraph>();
+        line += fmt::format(" graph x [{:g} {:g}] y [{:g} {:g}] {} {}", graph.x_range.x,
+                            graph.x_range.y, graph.y_range.x, graph.y_range.y,
+                            Shown(graph.line_color), Shown(graph.axis_color));
+        for (const glm::vec2& point : graph.points)
+          line += fmt::format(" ({:g} {:g})", point.x, point.y);
+        line += " labels \"" + graph.Description() + "\"";
+        break;
+      }
     }
     lines += line + "\n";
   }
