@@ -53,7 +53,8 @@ void ToggleWith(ui::Button* button, ui::ShowHide* panel) {
 }  // namespace
 
 ProjectPanelsUi BuildProjectPanelsUi(engine::Host& host, engine::SceneObject* canvas,
-                                     Project::ProjectManager& manager, TimeManager* calendar) {
+                                     Project::ProjectManager& manager,
+                                     GameEvent* sales_data_updated, TimeManager* calendar) {
   ProjectPanelsUi panels;
   panels.display = Find<Project::ProjectDisplay>(canvas, "Project Display");
   if (panels.display != nullptr)
@@ -71,9 +72,15 @@ ProjectPanelsUi BuildProjectPanelsUi(engine::Host& host, engine::SceneObject* ca
   engine::SceneObject& wiring = host.CreateObject("Project Panels");
   wiring.SetActive(false);
   auto& listen = wiring.AddComponent<ComponentListener>();
-  if (Project::ProjectDisplay* display = panels.display; display != nullptr &&
-                                                          manager._project_started != nullptr)
-    listen.Add(*manager._project_started, [display](bool active) { display->ProjectStarted(active); });
+  if (manager._project_started != nullptr) {
+    Project::ProjectDisplay* display = panels.display;
+    Project::ProjectNameUI* name = panels.name;
+    // A completion keeps the current project, so the name hears of it here.
+    listen.Add(*manager._project_started, [display, name](bool active) {
+      if (display != nullptr) display->ProjectStarted(active);
+      if (name != nullptr) name->Refresh();
+    });
+  }
   if (Project::ProjectEditingPromptPanel* prompt = panels.editing_prompt;
       prompt != nullptr && manager._prompt_for_editing != nullptr)
     listen.Add(*manager._prompt_for_editing, [prompt](bool open) { prompt->Prompt(open); });
@@ -84,8 +91,13 @@ ProjectPanelsUi BuildProjectPanelsUi(engine::Host& host, engine::SceneObject* ca
   watch.current_project = manager._current_project;
   watch.reviews_panel = panels.reviews_panel;
   watch.calendar = calendar;
-  if (panels.sales_panel != nullptr)
-    ToggleWith(panels.sales_button, panels.sales_panel->_show_hide);
+  if (Project::ProjectSalesPanelPersistent* sales = panels.sales_panel; sales != nullptr) {
+    ToggleWith(panels.sales_button, sales->_show_hide);
+    if (sales_data_updated != nullptr)
+      listen.Add(*sales_data_updated, [sales] {
+        if (sales->_show_hide == nullptr || sales->_show_hide->shown()) sales->Refresh();
+      });
+  }
   if (panels.history_panel != nullptr)
     ToggleWith(panels.history_button, panels.history_panel->_show_hide);
   wiring.SetActive(true);

@@ -32,8 +32,10 @@ struct ProjectPanelsUi {
 //   - a restored current project that is completed but not released pauses the calendar and
 //     opens the reviews panel, so the release is never out of reach after a restart (a save made
 //     at the editing prompt needs nothing here: its first tick prompts again);
-//   - the sales and history buttons toggle their panels.
+//   - the sales and history buttons toggle their panels; an open sales panel follows each day of
+//     sales (`sales_data_updated`).
 ProjectPanelsUi BuildProjectPanelsUi(engine::Host& host, engine::SceneObject* canvas,
-                                     Project::ProjectManager& manager, TimeManager* calendar);
+                                     Project::ProjectManager& manager,
+                                     GameEvent* sales_data_updated, TimeManager* calendar);
 
 }  // namespace game

@@ -169,6 +169,20 @@ void LabelTextPair::SetValue(const std::string& value, bool shake) {
   Shake(host(), *rect, rect->anchored_position, _shake_duration, _shake_strength);
 }
 
+// --- ShowHideContent ------------------------------------------------------------------------
+
+void ShowHideContent::Awake() {
+  if (_show_hide == nullptr || _content == nullptr || listening_) return;
+  _show_hide->on_show_hide.Add({this, "Content"},
+                               [this](bool shown) { _content->SetActive(shown); });
+  listening_ = true;
+  _content->SetActive(_show_hide->shown());
+}
+
+void ShowHideContent::OnDestroy() {
+  if (listening_) _show_hide->on_show_hide.Remove({this, "Content"});
+}
+
 // --- ProjectDisplay --------------------------------------------------------------------------
 
 void ProjectDisplay::ProjectStarted(bool active) {
@@ -548,6 +562,7 @@ void ProjectTopProjectsPanel::Refresh() {
 }
 
 void RegisterProjectPanelComponents(engine::ComponentTypes& types) {
+  types.Register<ShowHideContent>("ShowHideContent");
   types.Register<LabelTextPair>("LabelTextPair");
   types.Register<ProjectDisplay>("ProjectDisplay");
   types.Register<ProjectNameUI>("ProjectNameUI");

@@ -45,6 +45,26 @@ class LabelTextPair : public engine::Component {
   void SetValue(const std::string& value, bool shake);
 };
 
+// Keeps a panel's content switched off while the panel is hidden, so that a hidden panel's
+// widgets cost nothing in a frame; the panel's own components (on the panel) keep running.
+class ShowHideContent : public engine::Component {
+ public:
+  engine::ui::ShowHide* _show_hide = nullptr;
+  engine::SceneObject* _content = nullptr;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_show_hide", &ShowHideContent::_show_hide);
+    t.Field("_content", &ShowHideContent::_content);
+  }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  bool listening_ = false;
+};
+
 // The running display of the current project: one row per contribution kind and per blocker
 // kind with its count, and the completion as a percentage and a bar. Shown while a project runs.
 class ProjectDisplay : public engine::Component {

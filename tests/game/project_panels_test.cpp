@@ -107,7 +107,6 @@ TEST_F(ProjectPanelsTest, TheDisplayShowsTheRunningProjectAndItsName) {
   ASSERT_TRUE(project.completed);
   // A completed project leaves the display and hides the current name.
   EXPECT_FALSE(panels.display->_show_hide->shown());
-  panels.name->Refresh();
   EXPECT_FALSE(panels.name->_text->object().active_self());
   EXPECT_FALSE(panels.name->_divider->active_self());
 }
@@ -130,7 +129,7 @@ TEST_F(ProjectPanelsTest, TheEditingPromptsAnswersEditOrCompleteNow) {
     TickUntilPaused(game);
     const auto* prompt = game.projects().panels.editing_prompt;
     ASSERT_TRUE(prompt->shown());
-    EXPECT_NE(prompt->_body_text->text.find("3 blockers"), std::string::npos);
+    EXPECT_NE(prompt->_body_text->text.find("Blockers left in the project: 3."), std::string::npos);
     ASSERT_TRUE(TapText(game, c.button));
     EXPECT_FALSE(prompt->shown());
     EXPECT_EQ(project.in_editing_stage, c.editing);
@@ -283,7 +282,7 @@ TEST_F(ProjectPanelsTest, TheHistoryAddsARowPerNewEntryOnlyAndTheSalesPanelShows
   game->LayoutUi();
   const auto elements = ui::VisibleElements(game->host());
   const ui::Element* graph =
-      ui::FindElementByPath(elements, "Canvas/Project Sales Panel/Graph");
+      ui::FindElementByPath(elements, "Canvas/Project Sales Panel/Content/Graph");
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graph->text.rfind("W0", 0), 0u);
 }
