@@ -1,6 +1,7 @@
 #include "game/project_panels_ui.hpp"
 
 #include <string>
+#include <vector>
 
 #include "core/component_listener.hpp"
 #include "engine/host.hpp"
@@ -100,6 +101,19 @@ ProjectPanelsUi BuildProjectPanelsUi(engine::Host& host, engine::SceneObject* ca
   }
   if (panels.history_panel != nullptr)
     ToggleWith(panels.history_button, panels.history_panel->_show_hide);
+  // The menus under the coins share the room below them: opening one closes the others.
+  engine::SceneObject* marketing = canvas == nullptr ? nullptr : canvas->FindChild("Marketing Panel");
+  std::vector<ui::ShowHide*> menus{marketing == nullptr ? nullptr
+                                                        : marketing->GetComponent<ui::ShowHide>()};
+  if (panels.sales_panel != nullptr) menus.push_back(panels.sales_panel->_show_hide);
+  if (panels.history_panel != nullptr) menus.push_back(panels.history_panel->_show_hide);
+  std::erase(menus, nullptr);
+  for (ui::ShowHide* menu : menus)
+    menu->on_show_hide.Add({menu, "CloseOtherMenus"}, [menu, menus](bool shown) {
+      if (!shown) return;
+      for (ui::ShowHide* other : menus)
+        if (other != menu && other->shown()) other->Hide();
+    });
   wiring.SetActive(true);
   return panels;
 }

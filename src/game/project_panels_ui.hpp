@@ -33,7 +33,8 @@ struct ProjectPanelsUi {
 //     opens the reviews panel, so the release is never out of reach after a restart (a save made
 //     at the editing prompt needs nothing here: its first tick prompts again);
 //   - the sales and history buttons toggle their panels; an open sales panel follows each day of
-//     sales (`sales_data_updated`).
+//     sales (`sales_data_updated`); of the marketing, sales and history panels one is open at a
+//     time.
 ProjectPanelsUi BuildProjectPanelsUi(engine::Host& host, engine::SceneObject* canvas,
                                      Project::ProjectManager& manager,
                                      GameEvent* sales_data_updated, TimeManager* calendar);

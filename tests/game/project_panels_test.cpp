@@ -254,10 +254,11 @@ TEST_F(ProjectPanelsTest, TheHistoryAddsARowPerNewEntryOnlyAndTheSalesPanelShows
   ASSERT_TRUE(TapText(*game, "History"));
   ASSERT_EQ(panels.history_panel->rows.size(), 2u);
   EXPECT_EQ(panels.history_panel->rows[1]->_title_text->text, "Sequel");
-  ui::CloseTopPanel(game->host());
 
-  // With nothing on sale the sales panel is empty; then it shows the newest release's weeks.
+  // One menu at a time: the sales panel closes the history. With nothing on sale it is empty;
+  // then it shows the newest release's weeks.
   ASSERT_TRUE(TapText(*game, "Sales"));
+  EXPECT_FALSE(panels.history_panel->_show_hide->shown());
   const Project::ProjectSalesPanelPersistent& sales = *panels.sales_panel;
   EXPECT_TRUE(sales._title_text->text.empty());
   EXPECT_TRUE(sales._graph->points.empty());
