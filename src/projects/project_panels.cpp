@@ -8,6 +8,7 @@
 #include "core/display_number_converter.hpp"
 #include "engine/format.hpp"
 #include "engine/host.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/tween.hpp"
 
@@ -550,7 +551,7 @@ void ProjectTopProjectsPanel::Refresh() {
     auto* row = object == nullptr ? nullptr : object->GetComponent<ProjectHistoryPanel>();
     if (row == nullptr) {
       if (object != nullptr) host().Destroy(*object);
-      return;
+      break;
     }
     const DateTimeData& start = entry.start_date_time;
     row->Setup(engine::FormatComposite("{0}.{1}.{2}", {start.year(), start._month,
@@ -559,6 +560,50 @@ void ProjectTopProjectsPanel::Refresh() {
                "$" + DisplayNumberConverter::ConvertNumber(entry.sales));
     rows.push_back(row);
   }
+  // Opened at the newest entries.
+  capacity_ = Capacity();
+  first_shown_ = rows.size() > capacity_ ? rows.size() - capacity_ : 0;
+  ShowRows();
+}
+
+std::size_t ProjectTopProjectsPanel::Capacity() {
+  if (_rows_parent == nullptr || rows.empty()) return rows.size();
+  const auto* view = _rows_parent->GetComponent<ui::RectTransform>();
+  const auto* row = rows.front()->object().GetComponent<ui::RectTransform>();
+  if (view == nullptr || row == nullptr || !(row->size_delta.y > 0)) return rows.size();
+  host().EnsureUiLayout();  // the room as the screen gives it now
+  const auto* group = _rows_parent->GetComponent<ui::VerticalLayoutGroup>();
+  const float spacing = group == nullptr ? 0.0f : group->spacing;
+  const float padding = group == nullptr ? 0.0f : group->padding_top + group->padding_bottom;
+  const float room = view->rect.height - padding + spacing;
+  const auto fits = static_cast<std::size_t>(std::max(0.0f, room / (row->size_delta.y + spacing)));
+  return std::max<std::size_t>(fits, 1);
+}
+
+void ProjectTopProjectsPanel::ShowRows() {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i]->object().SetActive(i >= first_shown_ && i < first_shown_ + capacity_);
+}
+
+std::size_t ProjectTopProjectsPanel::rows_shown() const {
+  return std::min(capacity_, rows.size() - std::min(rows.size(), first_shown_));
+}
+
+void ProjectTopProjectsPanel::Scroll(int by) {
+  if (rows.size() <= capacity_) return;
+  const auto last_first = static_cast<std::int64_t>(rows.size() - capacity_);
+  const std::int64_t first =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(first_shown_) + by, 0, last_first);
+  if (static_cast<std::size_t>(first) == first_shown_) return;
+  first_shown_ = static_cast<std::size_t>(first);
+  ShowRows();
+}
+
+void ProjectTopProjectsPanel::Update() {
+  if (_show_hide == nullptr || !_show_hide->shown()) return;
+  const float wheel = host().input().GetAxis(engine::Input::kScrollWheelAxis);
+  // The wheel turned away from the player (positive) brings older rows in from the top.
+  if (wheel != 0.0f) Scroll(wheel > 0 ? -1 : 1);
 }
 
 void RegisterProjectPanelComponents(engine::ComponentTypes& types) {

@@ -330,12 +330,13 @@ class ProjectHistoryPanel : public engine::Component {
 };
 
 // The studio's history, oldest first: before each show, one row is added per history entry
-// that has none yet. Rows are never removed.
+// that has none yet. Rows are never removed. As many rows as the rows' rectangle holds are
+// shown, the newest at the bottom; the mouse wheel scrolls back to older ones.
 class ProjectTopProjectsPanel : public engine::Component {
  public:
   User::Data::UserDataWorldContainer* _user_data_word = nullptr;
   engine::ui::ShowHide* _show_hide = nullptr;
-  engine::SceneObject* _rows_parent = nullptr;
+  engine::SceneObject* _rows_parent = nullptr;  // its rectangle is the room for the rows
   const engine::Prefab* _row_prefab = nullptr;  // with a ProjectHistoryPanel
 
   template <class Table>
@@ -347,12 +348,22 @@ class ProjectTopProjectsPanel : public engine::Component {
   }
 
   void Refresh();
+  // Moves the shown rows by `rows` (negative: towards older ones), within the list.
+  void Scroll(int rows);
   std::vector<ProjectHistoryPanel*> rows;
+  std::size_t first_shown() const { return first_shown_; }
+  std::size_t rows_shown() const;
 
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  std::size_t Capacity();
+  void ShowRows();
+
+  std::size_t first_shown_ = 0;
+  std::size_t capacity_ = 0;
   bool listening_ = false;
 };
 

@@ -254,6 +254,25 @@ TEST_F(ProjectPanelsTest, TheHistoryAddsARowPerNewEntryOnlyAndTheSalesPanelShows
   ASSERT_TRUE(TapText(*game, "History"));
   ASSERT_EQ(panels.history_panel->rows.size(), 2u);
   EXPECT_EQ(panels.history_panel->rows[1]->_title_text->text, "Sequel");
+  // A history longer than the panel opens at its newest rows and scrolls back to the oldest.
+  panels.history_panel->_show_hide->Hide();
+  entries = history.Value();
+  for (int i = 0; i < 40; ++i) entries.push_back(entry);
+  entries.back().name = "Newest";
+  history.SetValue(entries);
+  ASSERT_TRUE(TapText(*game, "History"));
+  Project::ProjectTopProjectsPanel& list = *panels.history_panel;
+  ASSERT_EQ(list.rows.size(), 42u);
+  const std::size_t shown = list.rows_shown();
+  ASSERT_GT(shown, 3u);
+  ASSERT_LT(shown, 42u);
+  EXPECT_EQ(list.first_shown() + shown, 42u);
+  EXPECT_NE(Shown(*game, "Newest", false), nullptr);
+  EXPECT_EQ(Shown(*game, "Pilot", false), nullptr);
+  list.Scroll(-100);
+  EXPECT_EQ(list.first_shown(), 0u);
+  EXPECT_NE(Shown(*game, "Pilot", false), nullptr);
+  EXPECT_EQ(Shown(*game, "Newest", false), nullptr);
 
   // One menu at a time: the sales panel closes the history. With nothing on sale it is empty;
   // then it shows the newest release's weeks.

@@ -87,6 +87,12 @@ inline std::vector<std::string> OfficeLayoutProblems(const ScreenCase& screen,
   // The sales' end is told in a notice, which the player taps away.
   if (game.scene().economy.alert_show_hide->shown())
     game.scene().economy.alert_panel->_confirm_button->Click();
+  // A long history: as many rows as the panel holds.
+  auto& history = game.app().data_manager->world().projects_past;
+  auto entries = history.Value();
+  while (entries.size() < 40) entries.push_back(entries.empty() ? Project::ProjectSaveDataSimple{}
+                                                                : entries.back());
+  history.SetValue(entries);
   panels.history_button->Click();
   check("history open");
   return problems;
