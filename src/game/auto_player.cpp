@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/component_listener.hpp"
 #include "engine/log.hpp"
 
 namespace game {
