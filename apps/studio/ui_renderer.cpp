@@ -111,6 +111,13 @@ void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::strin
     if (align == ui::TextAlign::kRight) x += rect.width - line.width;
     for (const ui::TextRun& run : line.runs) {
       const ImU32 ink = ToImColor(run.color.value_or(color), alpha, interactable);
+      if (!run.sprite.empty()) {
+        // An inline icon: a small badge in the text's colour.
+        const float width = ui::InlineIconWidth(size);
+        list.AddCircleFilled({x + width * 0.5f, y + line_height * 0.5f}, width * 0.32f, ink, 16);
+        x += width;
+        continue;
+      }
       auto* im_font = const_cast<ImFont*>(&font);
       list.AddText(im_font, size, {x, y}, ink, run.text.c_str());
       if (run.bold) list.AddText(im_font, size, {x + 1, y}, ink, run.text.c_str());
@@ -173,6 +180,55 @@ void DrawInputField(ImDrawList& list, const ImFont& font, const ui::DrawItem& it
   list.PopClipRect();
 }
 
+// Axes on the plot's left and bottom edges, the labels beside them, then the line through the
+// points (kept inside the plot) and a dot on each point.
+void DrawLineGraph(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
+  const auto& graph = item.as<ui::LineGraph>();
+  const ui::Rect plot = graph.PlotArea(item.rect, item.scale);
+  const float thickness = std::max(1.0f, graph.line_width * item.scale);
+  const ImU32 axis = ToImColor(graph.axis_color, item.alpha);
+  const ImVec2 origin{plot.x, plot.y + plot.height};
+  list.AddLine({plot.x, plot.y}, origin, axis, std::max(1.0f, item.scale));
+  list.AddLine(origin, {plot.x + plot.width, origin.y}, axis, std::max(1.0f, item.scale));
+
+  const ImGuiTextMeasure measure(font);
+  const float size = graph.font_size * item.scale;
+  const float gap = 3.0f * item.scale;
+  auto* im_font = const_cast<ImFont*>(&font);
+  const ImU32 ink = ToImColor(graph.label_color, item.alpha);
+  for (const ui::LineGraph::Label& label : graph.x_labels) {
+    const glm::vec2 at = graph.ToPlot({label.value, graph.y_range.x}, plot);
+    if (at.x < plot.x - 0.5f || at.x > plot.x + plot.width + 0.5f) continue;
+    const float width = measure.Width(label.text, size, false);
+    list.AddLine({at.x, origin.y}, {at.x, origin.y + gap}, axis);
+    list.AddText(im_font, size, {at.x - width * 0.5f, origin.y + gap}, ink, label.text.c_str());
+  }
+  for (const ui::LineGraph::Label& label : graph.y_labels) {
+    const glm::vec2 at = graph.ToPlot({graph.x_range.x, label.value}, plot);
+    if (at.y < plot.y - 0.5f || at.y > plot.y + plot.height + 0.5f) continue;
+    const float width = measure.Width(label.text, size, false);
+    list.AddLine({plot.x - gap, at.y}, {plot.x, at.y}, axis);
+    list.AddText(im_font, size, {plot.x - gap - width, at.y - measure.LineHeight(size) * 0.5f},
+                 ink, label.text.c_str());
+  }
+
+  if (graph.points.empty()) return;
+  std::vector<ImVec2> path;
+  path.reserve(graph.points.size());
+  for (const glm::vec2& point : graph.points) {
+    const glm::vec2 at = graph.ToPlot(point, plot);
+    path.push_back({at.x, at.y});
+  }
+  list.PushClipRect(Min(plot), Max(plot), true);
+  if (path.size() > 1)
+    list.AddPolyline(path.data(), static_cast<int>(path.size()),
+                     ToImColor(graph.line_color, item.alpha), ImDrawFlags_None, thickness);
+  const float radius = std::max(1.0f, graph.point_radius * item.scale);
+  for (const ImVec2& at : path)
+    list.AddCircleFilled(at, radius, ToImColor(graph.point_color, item.alpha), 16);
+  list.PopClipRect();
+}
+
 }  // namespace
 
 void DrawUi(engine::Host& host, ImDrawList& list, const ImFont& font) {
@@ -189,6 +245,9 @@ void DrawUi(engine::Host& host, ImDrawList& list, const ImFont& font) {
         break;
       case ui::WidgetKind::kInputField:
         DrawInputField(list, font, item);
+        break;
+      case ui::WidgetKind::kLineGraph:
+        DrawLineGraph(list, font, item);
         break;
     }
   }

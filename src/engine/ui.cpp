@@ -189,6 +189,8 @@ void Collect(const SceneObject& object, Rect rect, float alpha, float scale,
       kind = WidgetKind::kSlider;
     } else if (c->As<InputField>()) {
       kind = WidgetKind::kInputField;
+    } else if (c->As<LineGraph>()) {
+      kind = WidgetKind::kLineGraph;
     } else {
       continue;
     }
@@ -345,6 +347,29 @@ void ShowHide::SetShown(bool shown) {
   group->alpha = shown ? 1.0f : 0.0f;
   group->interactable = shown;
   group->blocks_raycasts = shown;
+}
+
+Rect LineGraph::PlotArea(const Rect& rect, float scale) const {
+  const float left = std::min(std::max(y_label_width, 0.0f) * scale, rect.width);
+  const float bottom = std::min(std::max(x_label_height, 0.0f) * scale, rect.height);
+  return {rect.x + left, rect.y, rect.width - left, rect.height - bottom};
+}
+
+glm::vec2 LineGraph::ToPlot(glm::vec2 point, const Rect& plot) const {
+  const auto fraction = [](float value, glm::vec2 range) {
+    const float span = range.y - range.x;
+    return span == 0.0f || !std::isfinite(span) ? 0.0f : (value - range.x) / span;
+  };
+  return {plot.x + plot.width * fraction(point.x, x_range),
+          plot.y + plot.height * (1.0f - fraction(point.y, y_range))};
+}
+
+std::string LineGraph::Description() const {
+  std::string text;
+  for (const Label& label : x_labels) text += (text.empty() ? "" : " ") + label.text;
+  if (!y_labels.empty()) text += text.empty() ? "|" : " |";
+  for (const Label& label : y_labels) text += " " + label.text;
+  return text;
 }
 
 // --- Layout, drawing and input ---------------------------------------------------------------
@@ -556,6 +581,8 @@ std::vector<Element> VisibleElements(Host& host) {
       const Text& text = item.as<Text>();
       elements.back().text = text.rich_text ? StripRichText(text.text) : text.text;
     }
+    if (item.kind == WidgetKind::kLineGraph && elements.back().text.empty())
+      elements.back().text = item.as<LineGraph>().Description();
   }
   return elements;
 }

@@ -283,6 +283,62 @@ class ShowHide : public Component {
   bool shown_ = true;
 };
 
+// A line graph in its rectangle: a plot area inset by room for the labels (left for the y
+// labels, below for the x labels), axes along its left and bottom edges, the points joined in
+// order by a line with a dot on each, and the label texts at their values along each axis. The
+// panel that owns it writes the points, the ranges and the labels; the front end draws it.
+class LineGraph : public Component {
+ public:
+  struct Label {
+    float value = 0;  // where along the axis, in graph units
+    std::string text;
+  };
+
+  std::vector<glm::vec2> points;  // graph units, drawn in order
+  glm::vec2 x_range{0.0f, 1.0f};  // the graph units at the left and right edges of the plot
+  glm::vec2 y_range{0.0f, 1.0f};  // at the bottom and top edges
+  std::vector<Label> x_labels;
+  std::vector<Label> y_labels;
+  // Designer values, in canvas units where they are sizes.
+  float y_label_width = 40.0f;
+  float x_label_height = 16.0f;
+  float font_size = 11.0f;
+  float line_width = 2.0f;
+  float point_radius = 3.0f;
+  Color axis_color{1.0f, 1.0f, 1.0f, 0.5f};
+  Color line_color{1.0f, 1.0f, 1.0f, 1.0f};
+  Color point_color{1.0f, 1.0f, 1.0f, 1.0f};
+  Color label_color{1.0f, 1.0f, 1.0f, 1.0f};
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("x_range", &LineGraph::x_range);
+    t.Field("y_range", &LineGraph::y_range);
+    t.Field("y_label_width", &LineGraph::y_label_width);
+    t.Field("x_label_height", &LineGraph::x_label_height);
+    t.Field("font_size", &LineGraph::font_size);
+    t.Field("line_width", &LineGraph::line_width);
+    t.Field("point_radius", &LineGraph::point_radius);
+    t.Field("axis_color", &LineGraph::axis_color);
+    t.Field("line_color", &LineGraph::line_color);
+    t.Field("point_color", &LineGraph::point_color);
+    t.Field("label_color", &LineGraph::label_color);
+  }
+
+  // No points and no labels: an empty pair of axes.
+  void Reset() {
+    points.clear();
+    x_labels.clear();
+    y_labels.clear();
+  }
+  // The plot area inside `rect` (both in the same units; `scale` turns canvas units into them).
+  Rect PlotArea(const Rect& rect, float scale) const;
+  // Where a point in graph units lies in `plot`, y down; a range of zero width maps to its start.
+  glm::vec2 ToPlot(glm::vec2 point, const Rect& plot) const;
+  // The labels as one line of text ("W0 W1 | $0 $600"), for listings of the interface.
+  std::string Description() const;
+};
+
 enum class ChildAlignment {
   kUpperLeft,
   kUpperCenter,
@@ -352,12 +408,12 @@ std::vector<SceneObject*> Canvases(Host& host);
 // The same into `found` (cleared first), which keeps its room for the next call.
 void Canvases(Host& host, std::vector<SceneObject*>& found);
 
-enum class WidgetKind { kImage, kText, kSlider, kInputField };
+enum class WidgetKind { kImage, kText, kSlider, kInputField, kLineGraph };
 
 // One thing to draw, from the last layout.
 struct DrawItem {
   WidgetKind kind;
-  const Component* widget;  // the Image, Text, Slider or InputField
+  const Component* widget;  // the Image, Text, Slider, InputField or LineGraph
   Rect rect;                // screen pixels, y down
   float alpha;              // the canvas groups' product; multiply the widget's own colours
   float scale;              // the canvas scale factor (font size × scale = pixels)

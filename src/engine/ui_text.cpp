@@ -41,8 +41,8 @@ void AppendWrapped(std::vector<TextLine>& lines, const TextRun& run, std::string
       width = measure.Width(word, size, run.bold);
     }
     if (!word.empty()) {
-      if (!line->runs.empty() && line->runs.back().bold == run.bold &&
-          line->runs.back().color == run.color) {
+      if (!line->runs.empty() && line->runs.back().sprite.empty() &&
+          line->runs.back().bold == run.bold && line->runs.back().color == run.color) {
         // One run draws as one piece: its width is measured whole again.
         TextRun& last = line->runs.back();
         line->width -= measure.Width(last.text, size, last.bold);
@@ -180,7 +180,18 @@ std::vector<TextLine> BreakLines(std::string_view text, bool rich, float font_si
   }
   std::vector<TextLine> lines(1);
   for (const TextRun& run : runs) {
-    if (!run.sprite.empty()) continue;
+    if (!run.sprite.empty()) {
+      // An inline icon takes a square of the font size and wraps like a word.
+      TextLine* line = &lines.back();
+      const float width = InlineIconWidth(font_size);
+      if (max_width > 0 && line->width > 0 && line->width + width > max_width) {
+        lines.emplace_back();
+        line = &lines.back();
+      }
+      line->runs.push_back(run);
+      line->width += width;
+      continue;
+    }
     std::size_t begin = 0;
     while (true) {
       const std::size_t end = run.text.find('\n', begin);

@@ -37,6 +37,11 @@ class FallbackTextMeasure : public TextMeasure {
 void SetTextMeasure(const TextMeasure* measure);
 const TextMeasure& CurrentTextMeasure();
 
+// The width of an inline icon (<sprite name="...">) in text of this size: a square.
+inline float InlineIconWidth(float font_size) {
+  return font_size;
+}
+
 // One line of broken text: its styled runs and its width in pixels.
 struct TextLine {
   std::vector<TextRun> runs;
@@ -45,7 +50,8 @@ struct TextLine {
 
 // Breaks `text` (rich text when `rich`) into lines at '\n' and, when max_width is above zero,
 // at spaces wherever a line would grow wider than max_width pixels; a word wider than a line
-// stays whole on its own line. Inline icons are left out (the front end has no sprites).
+// stays whole on its own line. An inline icon is a run of its own, InlineIconWidth wide (the
+// front end draws it as a badge, having no sprite pictures).
 std::vector<TextLine> BreakLines(std::string_view text, bool rich, float font_size, float max_width,
                                  const TextMeasure& measure);
 

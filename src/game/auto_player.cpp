@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/component_listener.hpp"
 #include "engine/log.hpp"
 
 namespace game {
@@ -20,12 +19,6 @@ AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const Proje
     genres_ = manager._valid_genres;
     qualities_ = manager._valid_qualities;
     type_ = manager._valid_types.empty() ? nullptr : manager._valid_types.front();
-    if (manager._prompt_for_editing != nullptr) {
-      // The player hears the prompt as its panel would.
-      engine::SceneObject& ears = host.CreateObject("AutoPlayer");
-      ears.AddComponent<ComponentListener>().Add(*manager._prompt_for_editing,
-                                                 [this](bool open) { prompt_open_ = open; });
-    }
   }
   coins_ = assets.Find<Currency>("Coins");
 }
@@ -54,6 +47,19 @@ bool AutoPlayer::TapWidget(const engine::Component& widget) {
   return engine::ui::Tap(host_, rect->rect.center() * scene_.canvas->scale_factor);
 }
 
+bool AutoPlayer::PressButton(engine::ui::Button& button) {
+  if (!button.IsInteractable() || !button.object().active_in_hierarchy()) return false;
+  host_.EnsureUiLayout();
+  const auto* rect = button.object().GetComponent<engine::ui::RectTransform>();
+  if (rect != nullptr && scene_.canvas != nullptr) {
+    const glm::vec2 point = rect->rect.center() * scene_.canvas->scale_factor;
+    // A tap where nothing covers the button; otherwise (a notice on top) the button's own action.
+    if (engine::ui::TapHandler(host_, point) == &button) return engine::ui::Tap(host_, point);
+  }
+  button.Click();
+  return true;
+}
+
 void AutoPlayer::PlayProjects() {
   const Project::ProjectManager* manager = projects_->manager;
   if (manager == nullptr) return;
@@ -62,21 +68,25 @@ void AutoPlayer::PlayProjects() {
     StartAffordableProject();
     return;
   }
+  const ProjectPanelsUi& panels = projects_->panels;
   if (!current->completed) {
     // The editing prompt: without staff nobody removes blockers, so editing only pays when
     // there are none (it then completes at the next tick); otherwise the project completes now.
-    if (prompt_open_ && projects_->proceed_with_editing != nullptr) {
-      prompt_open_ = false;
-      projects_->proceed_with_editing->Raise("AutoPlayer", current->GetTotalBlockers() == 0);
+    Project::ProjectEditingPromptPanel* prompt = panels.editing_prompt;
+    if (prompt != nullptr && prompt->shown()) {
+      engine::ui::Button* answer =
+          current->GetTotalBlockers() == 0 ? prompt->_edit_button : prompt->_complete_button;
+      if (answer != nullptr) PressButton(*answer);
     }
     return;
   }
   if (!current->sales) {
-    // Completed and reviewed: release it, then close the reviews.
-    if (projects_->release_project != nullptr)
-      projects_->release_project->Raise("AutoPlayer", true);
-    if (projects_->reviews_closed != nullptr) projects_->reviews_closed->Raise("AutoPlayer", true);
-    ++projects_released_;
+    // Completed: the reviews panel reveals the reviews, then offers the release.
+    Project::ProjectReviewsPanel* reviews = panels.reviews_panel;
+    if (reviews != nullptr && reviews->shown() && reviews->release_shown() &&
+        reviews->_release_button != nullptr && PressButton(*reviews->_release_button) &&
+        current->sales)
+      ++projects_released_;
     return;
   }
   StartAffordableProject();

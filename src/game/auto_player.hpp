@@ -11,9 +11,9 @@ namespace game {
 
 // Plays the game by itself for headless runs, through the widgets and channels the panels use:
 // it taps the work button now and then; with no project running it pays for one with affordable
-// picks and sends it on the start channel; it answers the editing prompt, releases a completed
-// project (its reviews are written on completion) and closes the reviews; and it buys a
-// marketing campaign from the marketing panel when money allows.
+// picks and sends it on the start channel; it answers the editing prompt and, once the reviews
+// panel has revealed the reviews, taps its release button; and it buys a marketing campaign from
+// the marketing panel when money allows.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -33,6 +33,9 @@ class AutoPlayer {
 
  private:
   bool TapWidget(const engine::Component& widget);
+  // Taps the button where it is drawn, or runs its action when something covers it; false when
+  // it cannot be used.
+  bool PressButton(engine::ui::Button& button);
   void PlayProjects();
   bool StartAffordableProject();
   void BuyMarketing();
@@ -49,7 +52,6 @@ class AutoPlayer {
   float tap_interval_;
   std::int64_t next_tap_ = 0;       // game time units
   std::int64_t next_decision_ = 0;  // real time units
-  bool prompt_open_ = false;
   int taps_ = 0;
   int projects_started_ = 0;
   int projects_released_ = 0;

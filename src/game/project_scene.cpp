@@ -169,6 +169,9 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
         });
   }
 
+  scene.panels =
+      BuildProjectPanelsUi(host, canvas, manager, sales._sales_data_updated, app.calendar);
+
   projects.SetActive(true);
   marketing_object.SetActive(true);
   return scene;

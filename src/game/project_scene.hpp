@@ -10,6 +10,7 @@
 #include "engine/host.hpp"
 #include "game/app_scene.hpp"
 #include "game/office_scene.hpp"
+#include "game/project_panels_ui.hpp"
 #include "marketing/marketing_manager.hpp"
 #include "projects/project_manager.hpp"
 #include "projects/project_reviews_manager.hpp"
@@ -24,6 +25,7 @@ struct ProjectScene {
   Marketing::MarketingManager* marketing = nullptr;
   Marketing::MarketingPanel* marketing_panel = nullptr;
   engine::ui::Button* marketing_button = nullptr;  // opens and closes the marketing panel
+  ProjectPanelsUi panels;  // the project's display, prompt, reviews, sales and history
   // The channels the panels (and the automatic player) use.
   GameEventData* start_project = nullptr;     // payload: Project::ProjectSettings
   GameEventData* contribute = nullptr;        // payload: Project::ProjectAdjustment

@@ -48,6 +48,18 @@ TEST(TextMetrics, LinesBreakAtSpacesAndNewLinesWithinTheWidth) {
   EXPECT_EQ(MeasureText("tap work to earn", true, 20, 100, measure), glm::vec2(80, 40));
 }
 
+TEST(TextMetrics, AnInlineIconTakesASquareOfTheFontSizeAndNeverShowsItsTag) {
+  const HalfSize measure;
+  const auto lines = BreakLines("Now <sprite name=\"icon_project\">: <b>P</b>", true, 20, 0, measure);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].runs.size(), 4u);
+  EXPECT_EQ(lines[0].runs[1].sprite, "icon_project");
+  EXPECT_EQ(Texts(lines), std::vector<std::string>{"Now : P"});
+  EXPECT_FLOAT_EQ(lines[0].width, 4 * 10 + InlineIconWidth(20) + 2 * 10 + 10);
+  // It wraps like a word.
+  EXPECT_EQ(BreakLines("abcd <sprite name=\"x\">", true, 20, 60, measure).size(), 2u);
+}
+
 TEST(TextMetrics, ATextShrinksToItsMinimumSizeToFit) {
   const HalfSize measure;
   Text text;

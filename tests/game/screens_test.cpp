@@ -68,6 +68,16 @@ std::string Record(game::Game& game, const std::string& state) {
                             Shown(field.text_color));
         break;
       }
+      case ui::WidgetKind::kLineGraph: {
+        const auto& graph = item.as<ui::LineGraph>();
+        line += fmt::format(" graph x [{:g} {:g}] y [{:g} {:g}] {} {}", graph.x_range.x,
+                            graph.x_range.y, graph.y_range.x, graph.y_range.y,
+                            Shown(graph.line_color), Shown(graph.axis_color));
+        for (const glm::vec2& point : graph.points)
+          line += fmt::format(" ({:g} {:g})", point.x, point.y);
+        line += " labels \"" + graph.Description() + "\"";
+        break;
+      }
     }
     lines += line + "\n";
   }
@@ -101,6 +111,42 @@ void RecordWorld(const engine::SceneObject& object, std::string& lines) {
   for (const auto& child : object.children()) RecordWorld(*child, lines);
 }
 
+// One project through its panels: running, at the editing prompt, its reviews revealed, on sale
+// with the sales panel open, and in the history once its sales ended.
+std::string RecordProjectScreens(game::Game& game, const std::string& scale) {
+  game.projects().marketing_button->Click();  // closes the campaigns
+  const auto& assets = game.assets();
+  Project::ProjectSettings settings{"Pilot", &assets.Get<Project::ProjectType>("AnimatedShort"),
+                                    &assets.Get<Project::ProjectCategory>("CategoryComedy"),
+                                    &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
+                                    &assets.Get<Project::ProjectQuality>("QualityStandard")};
+  game.projects().start_project->Raise("ScreensTest", engine::Box::Of(settings));
+  auto* animation = &assets.Get<Project::ProjectContribution>("Animation");
+  auto* editing = &assets.Get<Project::ProjectBlocker>("Editing");
+  game.projects().contribute->Raise(
+      "ScreensTest",
+      engine::Box::Of(Project::ProjectAdjustment{{{animation, 150}}, {{editing, 2}}}));
+  TimeManager& calendar = *game.app().calendar;
+  for (int i = 0; i < 144 * 2; ++i) calendar.Tick();
+  std::string record = Record(game, "project running" + scale);
+  for (int i = 0; i < 144 * 10 && !calendar._paused; ++i) calendar.Tick();
+  record += Record(game, "editing prompt" + scale);
+  const game::ProjectPanelsUi& panels = game.projects().panels;
+  panels.editing_prompt->_complete_button->Click();
+  for (int i = 0; i < 24; ++i) game.Step();
+  record += Record(game, "reviews revealed" + scale);
+  panels.reviews_panel->_release_button->Click();
+  for (int i = 0; i < 144 * 15; ++i) calendar.Tick();
+  panels.sales_button->Click();
+  record += Record(game, "sales" + scale);
+  panels.sales_button->Click();
+  for (int i = 0; i < 144 * 6; ++i) calendar.Tick();
+  panels.history_button->Click();
+  record += Record(game, "history" + scale);
+  panels.history_button->Click();
+  return record;
+}
+
 // The office with the welcome notice, with the campaigns open, and with a campaign's results.
 std::string RecordScreens(float ui_scale) {
   testing_support::TempDir folder;
@@ -130,6 +176,7 @@ std::string RecordScreens(float ui_scale) {
                                                                              {}}));
   }
   record += Record(game, "campaign results" + scale);
+  record += RecordProjectScreens(game, scale);
   if (ui_scale == 1.0f) {
     record += "== the office\n";
     for (const auto& root : game.host().active_scene().roots())

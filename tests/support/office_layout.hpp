@@ -28,7 +28,8 @@ inline const ScreenCase kScreenCases[] = {
 };
 
 // The problems of each state of the office at `screen`, measured with `measure`, each prefixed
-// with the state: the office with the welcome notice up, then with the campaigns open.
+// with the state: the office with the welcome notice up, with the campaigns open, then with a
+// project's panels.
 inline std::vector<std::string> OfficeLayoutProblems(const ScreenCase& screen,
                                                      const engine::ui::TextMeasure& measure) {
   TempDir folder;
@@ -52,6 +53,48 @@ inline std::vector<std::string> OfficeLayoutProblems(const ScreenCase& screen,
   game.projects().marketing_button->Click();
   if (!game.projects().marketing_panel->_show_hide->shown()) problems.push_back("no campaigns");
   check("campaigns open");
+  game.projects().marketing_button->Click();
+
+  // One project through the panels that show it alone: running, its reviews revealed, then on
+  // sale with the sales panel open and in the history. (The editing question is a notice over
+  // the running display.)
+  const auto& assets = game.assets();
+  Project::ProjectSettings settings{"Pilot", &assets.Get<Project::ProjectType>("AnimatedShort"),
+                                    &assets.Get<Project::ProjectCategory>("CategoryComedy"),
+                                    &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
+                                    &assets.Get<Project::ProjectQuality>("QualityStandard")};
+  game.projects().start_project->Raise("OfficeLayout", engine::Box::Of(settings));
+  const game::ProjectPanelsUi& panels = game.projects().panels;
+  if (panels.display == nullptr || !panels.display->_show_hide->shown())
+    problems.push_back("no project display");
+  check("project running");
+  TimeManager& calendar = *game.app().calendar;
+  for (int i = 0; i < 144 * 10 && !calendar._paused; ++i) calendar.Tick();
+  if (panels.editing_prompt == nullptr || !panels.editing_prompt->shown()) {
+    problems.push_back("no editing prompt");
+    return problems;
+  }
+  panels.editing_prompt->_complete_button->Click();
+  for (int i = 0; i < 24; ++i) game.Step();
+  if (!panels.reviews_panel->release_shown()) problems.push_back("no release button");
+  check("reviews revealed");
+  panels.reviews_panel->_release_button->Click();
+  for (int i = 0; i < 144 * 15; ++i) calendar.Tick();
+  panels.sales_button->Click();
+  check("sales open");
+  panels.sales_button->Click();
+  for (int i = 0; i < 144 * 6; ++i) calendar.Tick();
+  // The sales' end is told in a notice, which the player taps away.
+  if (game.scene().economy.alert_show_hide->shown())
+    game.scene().economy.alert_panel->_confirm_button->Click();
+  // A long history: as many rows as the panel holds.
+  auto& history = game.app().data_manager->world().projects_past;
+  auto entries = history.Value();
+  while (entries.size() < 40) entries.push_back(entries.empty() ? Project::ProjectSaveDataSimple{}
+                                                                : entries.back());
+  history.SetValue(entries);
+  panels.history_button->Click();
+  check("history open");
   return problems;
 }
 
