@@ -137,6 +137,15 @@ TEST_F(ProjectPanelsTest, TheEditingPromptsAnswersEditOrCompleteNow) {
     // Editing lets the calendar run; completing opens the reviews, and the calendar waits.
     EXPECT_EQ(game.projects().panels.reviews_panel->shown(), c.completed);
     EXPECT_EQ(Paused(game), c.completed);
+    if (!c.editing) continue;
+    // Until staff edit, the player does: each Work tap removes a blocker, and the next tick after
+    // the last one completes the project.
+    for (int tap = 0; tap < 3; ++tap) ASSERT_TRUE(TapText(game, "Work"));
+    EXPECT_EQ(project.GetTotalBlockers(), 0);
+    EXPECT_FALSE(project.completed);
+    TickUntilPaused(game);
+    EXPECT_TRUE(project.completed);
+    EXPECT_TRUE(game.projects().panels.reviews_panel->shown());
   }
 }
 
