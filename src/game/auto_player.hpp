@@ -10,8 +10,9 @@
 namespace game {
 
 // Plays the game by itself for headless runs, through the widgets and channels the panels use:
-// it taps the work button now and then; with no project running it pays for one with affordable
-// picks and sends it on the start channel; it answers the editing prompt, releases a completed
+// it taps the work button now and then; with no project running it opens the new-project panel,
+// picks the cheapest unlocked category and genre and the best affordable quality in the pickers
+// and presses start; it answers the editing prompt, releases a completed
 // project (its reviews are written on completion) and closes the reviews; and it buys a
 // marketing campaign from the marketing panel when money allows.
 class AutoPlayer {

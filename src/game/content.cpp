@@ -19,6 +19,7 @@
 #include "marketing/marketing_manager.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
+#include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
 #include "staff/nav_mesh_controller.hpp"
@@ -72,6 +73,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<LoadingPanelController>("LoadingPanelController");
     RegisterEconomyComponents(made);
     Marketing::RegisterMarketingComponents(made);
+    Project::RegisterNewProjectComponents(made);
     RegisterInputComponents(made);
     made.Register<OfficeStatus>("OfficeStatus");
     made.Register<TopPanel>("TopPanel");

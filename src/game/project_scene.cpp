@@ -169,6 +169,8 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
         });
   }
 
+  scene.new_project = BuildNewProjectUi(host, assets, app, office, manager);
+
   projects.SetActive(true);
   marketing_object.SetActive(true);
   return scene;

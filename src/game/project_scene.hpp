@@ -9,6 +9,7 @@
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "game/app_scene.hpp"
+#include "game/new_project_ui.hpp"
 #include "game/office_scene.hpp"
 #include "marketing/marketing_manager.hpp"
 #include "projects/project_manager.hpp"
@@ -30,6 +31,7 @@ struct ProjectScene {
   GameEvent* proceed_with_editing = nullptr;  // flag: edit (true) or complete now (false)
   GameEvent* release_project = nullptr;       // the reviews panel's release button
   GameEvent* reviews_closed = nullptr;        // the reviews panel closed: the calendar runs
+  NewProjectUi new_project;                   // the new-project flow and the studio's name
 };
 
 // Builds the objects in the host's active scene. The office's canvas (when it has one) gets the
