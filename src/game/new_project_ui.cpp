@@ -162,15 +162,24 @@ NewProjectUi BuildNewProjectUi(engine::Host& host, const engine::AssetRegistry& 
       built.studio_name_button->on_click.Add({show_hide, "Show"}, [show_hide] { show_hide->Show(); });
     }
     // A world without a name asks for one once the player has tapped the welcome notice away
-    // (a run nobody plays, headless, is never held up by the question).
+    // (a notice that times out asks nothing, so a run nobody plays is never held up). Each
+    // notice sets its button's tap actions anew just before it shows: the question joins them.
     ui::ShowHide* notice = office.economy.alert_show_hide;
-    if (app.asset_loader != nullptr && notice != nullptr && naming->_show_hide != nullptr &&
-        name != nullptr) {
+    ui::Button* confirm = office.economy.alert_panel == nullptr
+                              ? nullptr
+                              : office.economy.alert_panel->_confirm_button;
+    if (app.asset_loader != nullptr && notice != nullptr && confirm != nullptr &&
+        naming->_show_hide != nullptr && name != nullptr) {
       ui::ShowHide* show_hide = naming->_show_hide;
       auto loaded = std::make_shared<bool>(false);
       app.asset_loader->on_loaded.Add({naming, "WorldLoaded"}, [loaded] { *loaded = true; });
-      notice->on_show_hide.Add({naming, "AskForName"}, [loaded, show_hide, name](bool shown) {
-        if (!shown && *loaded && name->Value().empty() && !show_hide->shown()) show_hide->Show();
+      const auto ask = [loaded, show_hide, name] {
+        if (*loaded && name->Value().empty() && !show_hide->shown()) show_hide->Show();
+      };
+      notice->on_show_hide.Add({naming, "AskForName"}, [naming, confirm, ask](bool shown) {
+        if (!shown) return;
+        confirm->on_click.Remove({naming, "AskForName"});
+        confirm->on_click.Add({naming, "AskForName"}, ask);
       });
     }
   }
