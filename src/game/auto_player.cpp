@@ -19,7 +19,6 @@ AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const Proje
     categories_ = manager._valid_categories;
     genres_ = manager._valid_genres;
     qualities_ = manager._valid_qualities;
-    type_ = manager._valid_types.empty() ? nullptr : manager._valid_types.front();
     if (manager._prompt_for_editing != nullptr) {
       // The player hears the prompt as its panel would.
       engine::SceneObject& ears = host.CreateObject("AutoPlayer");

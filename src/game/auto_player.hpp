@@ -45,7 +45,6 @@ class AutoPlayer {
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;
   Project::ProjectQualities* qualities_ = nullptr;
-  Project::ProjectType* type_ = nullptr;
   double marketing_reserve_ = 0;  // money kept back for the next project
   float tap_interval_;
   std::int64_t next_tap_ = 0;       // game time units

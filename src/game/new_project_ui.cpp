@@ -51,8 +51,7 @@ bool NewProjectUi::Offered(const Project::ProjectManager& manager) {
   return current == nullptr || (current->completed && current->sales.has_value());
 }
 
-NewProjectUi BuildNewProjectUi(engine::Host& host, const engine::AssetRegistry& /*assets*/,
-                               const AppScene& app, const OfficeScene& office,
+NewProjectUi BuildNewProjectUi(engine::Host& host, const AppScene& app, const OfficeScene& office,
                                Project::ProjectManager& manager) {
   NewProjectUi built;
   if (office.canvas == nullptr) return built;

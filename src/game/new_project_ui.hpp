@@ -5,7 +5,6 @@
 // the panel that names the studio (shown while the world's studio has no name) and the name on
 // the bottom bar that opens it again. Every open panel holds the calendar under its own name.
 
-#include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "game/app_scene.hpp"
 #include "game/office_scene.hpp"
@@ -31,8 +30,7 @@ struct NewProjectUi {
 
 // Connects the panels of the office canvas (when it has them) to the calendar, the project
 // manager's start channel, the loader and each other.
-NewProjectUi BuildNewProjectUi(engine::Host& host, const engine::AssetRegistry& assets,
-                               const AppScene& app, const OfficeScene& office,
+NewProjectUi BuildNewProjectUi(engine::Host& host, const AppScene& app, const OfficeScene& office,
                                Project::ProjectManager& manager);
 
 }  // namespace game

@@ -169,7 +169,7 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
         });
   }
 
-  scene.new_project = BuildNewProjectUi(host, assets, app, office, manager);
+  scene.new_project = BuildNewProjectUi(host, app, office, manager);
 
   projects.SetActive(true);
   marketing_object.SetActive(true);

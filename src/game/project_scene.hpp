@@ -2,7 +2,7 @@
 
 // The studio's project loop in the scene: the project manager, the reviews, the sales and the
 // marketing, connected to the calendar, the save notification and each other; and the marketing
-// panel on the office canvas.
+// panel and the new-project flow on the office canvas.
 
 #include <vector>
 
