@@ -28,6 +28,15 @@ std::int64_t TimeManager::FramesForTicks(std::int64_t ticks, float step) const {
   return std::max(frames, ticks);
 }
 
+void TimeManager::Pause(std::string_view holder, bool active) {
+  if (active) {
+    pause_holders_.emplace(holder);
+  } else if (auto it = pause_holders_.find(holder); it != pause_holders_.end()) {
+    pause_holders_.erase(it);
+  }
+  _paused = !pause_holders_.empty();
+}
+
 void TimeManager::Awake() {
   _date_time = StartDate();
   if (_user_data_word != nullptr) {

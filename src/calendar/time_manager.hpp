@@ -6,6 +6,9 @@
 // without a reference to the component; they remove their callbacks when they go away.
 
 #include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "calendar/date_time_data.hpp"
@@ -63,7 +66,13 @@ class TimeManager : public engine::Component {
   // calendar has ticked `ticks` times, counted the way Update ticks.
   std::int64_t FramesForTicks(std::int64_t ticks, float step) const;
 
-  void Pause(bool active) { _paused = active; }
+  // Several things stop the calendar at once (the loading, the editing prompt, every open panel
+  // of the new-project flow), each under its own name: it runs again only when none of them
+  // holds it any more. Holding twice under one name counts once.
+  void Pause(std::string_view holder, bool active);
+  // The holder without a name: the loading, the prompts and the pause menu share it.
+  void Pause(bool active) { Pause(std::string_view(), active); }
+  const std::set<std::string, std::less<>>& pause_holders() const { return pause_holders_; }
   void Tick() { AdvanceTime(); }
   // Writes the current date into the active world under this object's name.
   void Save();
@@ -83,6 +92,7 @@ class TimeManager : public engine::Component {
   float shown_accumulated_ = 0.0f;      // what _current_time_between_ticks was last set to
   float interval_seconds_ = 0.0f;       // _time_between_ticks as last converted
   std::int64_t interval_units_ = 0;     // and in time units
+  std::set<std::string, std::less<>> pause_holders_;  // _paused is whether it is empty
 };
 
 // The date on the clock panel: year, month, week, date and time texts, and one indicator per

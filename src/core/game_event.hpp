@@ -61,6 +61,12 @@ class Channel : public engine::Asset {
 
   void OnEnable() override { _listeners_names.clear(); }
 
+  // The name the raise under way was sent with (the innermost one while raises nest), for a
+  // listener that must know who raised; empty outside a raise.
+  std::string_view sender() const {
+    return raising_ == nullptr ? std::string_view() : raising_->sender;
+  }
+
  protected:
   // Calls every listener registered when the raise began, newest first, each entry at most once.
   // A listener added during the raise is not called by it. A listener unregistered during the
@@ -71,7 +77,7 @@ class Channel : public engine::Asset {
     // `position` is the index of the entry called last; the ones below it are still due.
     // UnregisterListener moves it down when an entry below it goes, and appended entries sit
     // above it, so it always separates the called entries from the due ones.
-    Raising raise(*this);
+    Raising raise(*this, sender);
     while (raise.position > 0) {
       --raise.position;
       if (raise.position >= listeners.size()) continue;  // the list was emptied by hand
@@ -96,8 +102,11 @@ class Channel : public engine::Asset {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
-    explicit Raising(Channel& channel)
-        : channel(channel), position(channel.listeners.size()), outer(channel.raising_) {
+    Raising(Channel& channel, std::string_view sender)
+        : channel(channel),
+          position(channel.listeners.size()),
+          outer(channel.raising_),
+          sender(sender) {
       channel.raising_ = this;
     }
 #if defined(__GNUC__) && !defined(__clang__)
@@ -110,6 +119,7 @@ class Channel : public engine::Asset {
     Channel& channel;
     std::size_t position;
     Raising* outer;
+    std::string_view sender;
   };
   Raising* raising_ = nullptr;
 };

@@ -197,6 +197,12 @@ class XPSystemUIBar : public engine::Component {
   int _curr_level = 0;
   float _curr_progress = 0;
 
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_level_text", &XPSystemUIBar::_level_text);
+    t.Field("_fill_image", &XPSystemUIBar::_fill_image);
+  }
+
   void Setup(XPSystemWorld* xp_system_world);
   void UpdateFill();
   void AnimateXPGain();

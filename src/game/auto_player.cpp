@@ -18,7 +18,6 @@ AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const Proje
     categories_ = manager._valid_categories;
     genres_ = manager._valid_genres;
     qualities_ = manager._valid_qualities;
-    type_ = manager._valid_types.empty() ? nullptr : manager._valid_types.front();
   }
   coins_ = assets.Find<Currency>("Coins");
 }
@@ -61,6 +60,11 @@ bool AutoPlayer::PressButton(engine::ui::Button& button) {
 }
 
 void AutoPlayer::PlayProjects() {
+  // A new world asks for the studio's name: the suggested one will do.
+  if (const Project::NameStudioPanel* naming = projects_->new_project.name_studio;
+      naming != nullptr && naming->_show_hide != nullptr && naming->_show_hide->shown() &&
+      naming->_finalize_button != nullptr)
+    naming->_finalize_button->Click();
   const Project::ProjectManager* manager = projects_->manager;
   if (manager == nullptr) return;
   const Project::Project* current = manager->current_project();
@@ -93,8 +97,10 @@ void AutoPlayer::PlayProjects() {
 }
 
 bool AutoPlayer::StartAffordableProject() {
-  if (coins_ == nullptr || type_ == nullptr || categories_ == nullptr || genres_ == nullptr ||
-      qualities_ == nullptr || projects_->start_project == nullptr)
+  const NewProjectUi& flow = projects_->new_project;
+  if (coins_ == nullptr || categories_ == nullptr || genres_ == nullptr || qualities_ == nullptr ||
+      flow.panel == nullptr || flow.panel->_show_hide == nullptr ||
+      flow.panel->_start_button == nullptr)
     return false;
   // The cheapest unlocked pick of each kind, and the best quality the money then allows.
   const auto cheapest = [](const Project::ProjectCategories& list) {
@@ -106,7 +112,7 @@ bool AutoPlayer::StartAffordableProject() {
     return best;
   };
   Project::ProjectSettings settings;
-  settings.type = type_;
+  settings.type = flow.panel->_project_type;
   settings.category = cheapest(*categories_);
   settings.genre = cheapest(*genres_);
   if (settings.category == nullptr || settings.genre == nullptr) return false;
@@ -119,11 +125,31 @@ bool AutoPlayer::StartAffordableProject() {
       settings.quality = quality;
   }
   if (settings.quality == nullptr) return false;
-  const double price = settings.Price();
-  settings.name = "Project " + std::to_string(projects_started_ + 1);
-  if (!coins_->Purchase(price)) return false;
+  // As a player would: open the panel, pick in each picker over it and confirm, then press start.
+  flow.panel->_show_hide->Show();
+  const auto pick_category = [](Project::ProjectCategorySelectionPanel* picker,
+                                const Project::ProjectCategory* category) {
+    if (picker == nullptr || picker->_show_hide == nullptr) return;
+    picker->_show_hide->Show();
+    picker->SelectItem(picker->ItemFor(category));
+    picker->ConfirmSelection();
+  };
+  pick_category(flow.category_selection, settings.category);
+  pick_category(flow.genre_selection, settings.genre);
+  if (Project::ProjectQualitySelectionPanel* picker = flow.quality_selection;
+      picker != nullptr && picker->_show_hide != nullptr) {
+    picker->_show_hide->Show();
+    picker->SelectItem(picker->ItemFor(settings.quality));
+    picker->ConfirmSelection();
+  }
+  const Project::Project* before = projects_->manager->current_project();
+  const double price = flow.panel->GetCost();
+  flow.panel->_start_button->Click();
+  if (projects_->manager->current_project() == before) {
+    flow.panel->_show_hide->Hide();  // nothing started: the money was short
+    return false;
+  }
   marketing_reserve_ = price;
-  projects_->start_project->Raise("AutoPlayer", engine::Box::Of(settings));
   ++projects_started_;
   return true;
 }

@@ -10,10 +10,11 @@
 namespace game {
 
 // Plays the game by itself for headless runs, through the widgets and channels the panels use:
-// it taps the work button now and then; with no project running it pays for one with affordable
-// picks and sends it on the start channel; it answers the editing prompt and, once the reviews
-// panel has revealed the reviews, taps its release button; and it buys a marketing campaign from
-// the marketing panel when money allows.
+// it taps the work button now and then; with no project running it opens the new-project panel,
+// picks the cheapest unlocked category and genre and the best affordable quality in the pickers
+// and presses start; it answers the editing prompt and, once the reviews panel has revealed the
+// reviews, taps its release button; and it buys a marketing campaign from the marketing panel
+// when money allows.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -47,7 +48,6 @@ class AutoPlayer {
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;
   Project::ProjectQualities* qualities_ = nullptr;
-  Project::ProjectType* type_ = nullptr;
   double marketing_reserve_ = 0;  // money kept back for the next project
   float tap_interval_;
   std::int64_t next_tap_ = 0;       // game time units

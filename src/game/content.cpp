@@ -20,6 +20,7 @@
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/project_panels.hpp"
+#include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
 #include "staff/nav_mesh_controller.hpp"
@@ -74,6 +75,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     RegisterEconomyComponents(made);
     Marketing::RegisterMarketingComponents(made);
     Project::RegisterProjectPanelComponents(made);
+    Project::RegisterNewProjectComponents(made);
     RegisterInputComponents(made);
     made.Register<OfficeStatus>("OfficeStatus");
     made.Register<TopPanel>("TopPanel");

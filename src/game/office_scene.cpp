@@ -46,7 +46,7 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   }
   if (scene.top_panel != nullptr) scene.top_panel->Refresh();
 
-  scene.name_field = Part<ui::InputField>(canvas, "Bottom Bar/Studio Name");
+  scene.name_button = Part<ui::Button>(canvas, "Bottom Bar/Studio Name");
   scene.lights_slider = Part<ui::Slider>(canvas, "Bottom Bar/Lights");
   engine::Lighting* lighting = scene.lighting;
   if (scene.lights_slider != nullptr && lighting != nullptr)

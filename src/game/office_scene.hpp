@@ -30,7 +30,7 @@ struct OfficeScene {
   EconomyUi economy;
   engine::ui::Button* work_button = nullptr;
   engine::ui::Slider* lights_slider = nullptr;
-  engine::ui::InputField* name_field = nullptr;
+  engine::ui::Button* name_button = nullptr;  // the studio's name: tapping it renames the studio
 };
 
 // The first scene, in the host's active scene: an office floor with rows of desks and chairs,

@@ -187,6 +187,7 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
 
   scene.panels =
       BuildProjectPanelsUi(host, canvas, manager, sales._sales_data_updated, app.calendar);
+  scene.new_project = BuildNewProjectUi(host, app, office, manager);
 
   projects.SetActive(true);
   marketing_object.SetActive(true);

@@ -2,13 +2,14 @@
 
 // The studio's project loop in the scene: the project manager, the reviews, the sales and the
 // marketing, connected to the calendar, the save notification and each other; and the marketing
-// panel on the office canvas.
+// panel and the new-project flow on the office canvas.
 
 #include <vector>
 
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "game/app_scene.hpp"
+#include "game/new_project_ui.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_panels_ui.hpp"
 #include "marketing/marketing_manager.hpp"
@@ -32,6 +33,7 @@ struct ProjectScene {
   GameEvent* proceed_with_editing = nullptr;  // flag: edit (true) or complete now (false)
   GameEvent* release_project = nullptr;       // the reviews panel's release button
   GameEvent* reviews_closed = nullptr;        // the reviews panel closed: the calendar runs
+  NewProjectUi new_project;                   // the new-project flow and the studio's name
 };
 
 // Builds the objects in the host's active scene. The office's canvas (when it has one) gets the

@@ -1,4 +1,5 @@
 #include "projects/projects_assets.hpp"
+#include "projects/new_project_panels.hpp"
 
 #include "analytics/playtime.hpp"
 #include "marketing/user_base.hpp"
@@ -19,6 +20,7 @@ void RegisterProjectAssets(engine::AssetRegistry& registry) {
   registry.RegisterType<ProjectCategories>();
   registry.RegisterType<SharedProjectCategory>();
   registry.RegisterType<SharedProjectQuality>();
+  registry.RegisterType<SharedStaffList>();
   registry.RegisterType<SharedProject>();
   registry.RegisterType<SharedProjects>();
 }

@@ -85,9 +85,11 @@ TEST_F(InputScript, MistakesAreNamedByLineBeforeAnythingRuns) {
 // The taps, the wheel and the drag arrive as a person's would: the work button pays, the
 // marketing button opens its panel, the wheel zooms the office and a drag pans it.
 TEST_F(InputScript, TapsWheelAndDragPlayTheOffice) {
-  const Result result = Play(R"(# close the welcome notice first
+  const Result result = Play(R"(# close the welcome notice and take the suggested studio name first
 wait-for "Let's go"
 tap "Let's go"
+wait-for "Open the studio"
+tap "Open the studio"
 wait-frames 2
 dump-ui start.json
 tap "Work"
@@ -151,8 +153,12 @@ TEST_F(InputScript, TheOfficeTourPlays) {
                             "--chdir='" + temp_.path().string() + "' " + kOffscreen);
   ASSERT_EQ(result.exit_code, 0) << result.output;
   EXPECT_FALSE(Pixels("build/tour/5-dragged.png").empty());
-  EXPECT_EQ(TextAt(Dump("build/tour/marketing-ui.json"), "Canvas/Bottom Bar/Studio Name"),
-            "Pixel Works");
+  // The studio opened under a suggested name, which the bottom bar shows.
+  const std::string name =
+      TextAt(Dump("build/tour/marketing-ui.json"), "Canvas/Bottom Bar/Studio Name");
+  EXPECT_FALSE(name.empty());
+  EXPECT_NE(name, "Name your studio");
+  EXPECT_EQ(name.rfind("(no ", 0), std::string::npos) << name;
 }
 
 // A step that cannot be done ends the run with exit 1 and its line; the player's game still

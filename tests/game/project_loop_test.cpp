@@ -4,6 +4,8 @@
 // through production and halfway through the sales.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/component_listener.hpp"
 #include "game/game.hpp"
 #include "support/fixtures.hpp"
@@ -151,7 +153,11 @@ TEST_F(ProjectLoopTest, TheAutomaticPlayerStartsReleasesAndMarkets) {
   EXPECT_GE(player.campaigns_bought(), 1);
   const Project::Project* current = game.projects().manager->current_project();
   ASSERT_NE(current, nullptr);
-  EXPECT_EQ(current->settings.name, "Project 2");
+  // Started through the new-project panel, under one of its titles.
+  const auto& titles = game.assets().Get<Utilities::Generic::SharedStringList>("ProjectTitles");
+  EXPECT_NE(std::find(titles.Value().begin(), titles.Value().end(), current->settings.name),
+            titles.Value().end())
+      << current->settings.name;
   EXPECT_GT(current->GetTotalContributions(), 0);  // the work button's taps
   ASSERT_TRUE(game.projects().sales->_current_sales_projects->Value().has_value());
   EXPECT_EQ(game.projects().sales->_current_sales_projects->Value()->size(), 1u);

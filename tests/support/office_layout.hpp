@@ -50,6 +50,27 @@ inline std::vector<std::string> OfficeLayoutProblems(const ScreenCase& screen,
   if (!game.scene().economy.alert_show_hide->shown()) problems.push_back("no welcome notice");
   check("office with the welcome notice");
   game.scene().economy.alert_panel->_confirm_button->Click();  // the player taps it away
+  // A new world asks for the studio's name, then the player starts a project and opens a picker.
+  const game::NewProjectUi& flow = game.projects().new_project;
+  if (flow.name_studio == nullptr || !flow.name_studio->_show_hide->shown())
+    problems.push_back("no studio naming");
+  check("naming the studio");
+  if (flow.name_studio != nullptr) flow.name_studio->_finalize_button->Click();
+  if (flow.new_project_button != nullptr) flow.new_project_button->Click();
+  if (flow.panel == nullptr || !flow.panel->_show_hide->shown()) problems.push_back("no new project");
+  check("new project open");
+  for (auto* picker : {flow.category_selection, flow.genre_selection}) {
+    if (picker == nullptr) continue;
+    picker->_show_hide->Show();
+    check("picking from " + picker->object().name());
+    picker->_show_hide->Hide();
+  }
+  if (flow.quality_selection != nullptr) {
+    flow.quality_selection->_show_hide->Show();
+    check("picking a quality");
+    flow.quality_selection->_show_hide->Hide();
+  }
+  if (flow.panel != nullptr) flow.panel->_show_hide->Hide();
   game.projects().marketing_button->Click();
   if (!game.projects().marketing_panel->_show_hide->shown()) problems.push_back("no campaigns");
   check("campaigns open");
