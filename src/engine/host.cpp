@@ -328,6 +328,10 @@ SceneObject* Host::FindObject(std::string_view name) const {
 void Host::MakeLive(Component& component) {
   component.update_slot_ = live_.size();
   live_.push_back(&component);
+  if (!component.skips_update_ || !component.skips_late_update_) {
+    component.tick_slot_ = ticking_.size();
+    ticking_.push_back(&component);
+  }
   if (!component.started_) pending_start_.push_back(&component);
 }
 
@@ -335,6 +339,14 @@ void Host::MakeDead(Component& component) {
   if (component.update_slot_ < live_.size() && live_[component.update_slot_] == &component) {
     live_[component.update_slot_] = nullptr;
     ++live_holes_;
+  }
+  StopTicking(component);
+}
+
+void Host::StopTicking(Component& component) {
+  if (component.tick_slot_ < ticking_.size() && ticking_[component.tick_slot_] == &component) {
+    ticking_[component.tick_slot_] = nullptr;
+    ++ticking_holes_;
   }
 }
 
@@ -523,15 +535,20 @@ void Host::Step(float dt) {
     }
   }
 
-  const std::size_t count = live_.size();
+  const std::size_t count = ticking_.size();
   for (std::size_t i = 0; i < count; ++i)
-    if (Component* c = live_[i]; c != nullptr && c->started_) c->Update();
+    if (Component* c = ticking_[i]; c != nullptr && c->started_ && !c->skips_update_) c->Update();
 
   ResumeRoutines(false);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Advance(time_);
 
-  for (std::size_t i = 0; i < count && i < live_.size(); ++i)
-    if (Component* c = live_[i]; c != nullptr && c->started_) c->LateUpdate();
+  for (std::size_t i = 0; i < count && i < ticking_.size(); ++i) {
+    Component* c = ticking_[i];
+    if (c == nullptr || !c->started_) continue;
+    if (!c->skips_late_update_) c->LateUpdate();
+    // One that has neither per-frame hook leaves the list for good.
+    if (c->skips_update_ && c->skips_late_update_) StopTicking(*c);
+  }
 
   ResumeRoutines(true);
   RunPendingDestroys();
@@ -539,11 +556,16 @@ void Host::Step(float dt) {
   ui_layout_stale_ = true;
   SweepRoutines();
 
-  // Compact the update list once it is mostly holes.
+  // Compact the lists once they are mostly holes.
   if (live_holes_ > 64 && live_holes_ * 2 > live_.size()) {
     std::erase(live_, nullptr);
     live_holes_ = 0;
     for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->update_slot_ = i;
+  }
+  if (ticking_holes_ > 64 && ticking_holes_ * 2 > ticking_.size()) {
+    std::erase(ticking_, nullptr);
+    ticking_holes_ = 0;
+    for (std::size_t i = 0; i < ticking_.size(); ++i) ticking_[i]->tick_slot_ = i;
   }
 }
 

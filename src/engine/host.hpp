@@ -192,6 +192,7 @@ class Host {
 
   void MakeLive(Component& component);
   void MakeDead(Component& component);
+  void StopTicking(Component& component);  // leaves the ticking list, when it is in it
   RoutineHandle StartRoutine(Component& owner, Routine routine);
   void StopRoutine(RoutineHandle handle);
   void StopRoutinesOf(const Component& owner);
@@ -216,6 +217,9 @@ class Host {
 
   std::vector<Component*> live_;  // enabled components in creation order; null where one left
   std::size_t live_holes_ = 0;    // nulls in live_
+  // The live components that have a per-frame hook (Update or LateUpdate), in creation order.
+  std::vector<Component*> ticking_;
+  std::size_t ticking_holes_ = 0;
   std::vector<Component*> pending_start_;
   std::vector<Component*> starting_;  // those starting this frame
   std::vector<RoutineSlot> routines_;

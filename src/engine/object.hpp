@@ -90,8 +90,10 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // Every frame. The host stops calling a component whose type does not override these: the base
+  // versions mark it the first time they run.
+  virtual void Update() { skips_update_ = true; }
+  virtual void LateUpdate() { skips_late_update_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -122,7 +124,10 @@ class Component {
   bool started_ = false;
   bool live_ = false;
   bool destroying_ = false;
-  std::size_t update_slot_ = 0;
+  bool skips_update_ = false;
+  bool skips_late_update_ = false;
+  std::size_t update_slot_ = 0;  // in the host's live list
+  std::size_t tick_slot_ = 0;    // in the host's ticking list
 };
 
 struct Transform {

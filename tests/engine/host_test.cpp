@@ -61,6 +61,40 @@ TEST_F(HostTest, LifecycleHooksRunInOrder) {
   EXPECT_TRUE(host().quitting());
 }
 
+// Components with one per-frame hook keep it, in creation order, also after being switched off
+// and on; those with none still hear the rest of their life.
+TEST_F(HostTest, EachPerFrameHookRunsOnlyWhereAComponentHasIt) {
+  auto shared = NewJournal();
+  Journal& journal = *shared;
+  struct UpdateOnly : Component {
+    std::shared_ptr<Journal> journal;
+    void Update() override { journal->push_back("U"); }
+  };
+  struct LateOnly : Component {
+    std::shared_ptr<Journal> journal;
+    void LateUpdate() override { journal->push_back("L"); }
+  };
+  SceneObject& object = host().CreateObject("Desk");
+  object.AddComponent<UpdateOnly>().journal = shared;
+  object.AddComponent<Recorder>(shared, "quiet");  // overrides both, as a reference
+  object.AddComponent<LateOnly>().journal = shared;
+  struct Neither : Component {
+    std::shared_ptr<Journal> journal;
+    void OnDisable() override { journal->push_back("N.OnDisable"); }
+  };
+  object.AddComponent<Neither>().journal = shared;
+  StepFrames(2);
+  object.SetActive(false);
+  object.SetActive(true);
+  journal.clear();
+  StepFrames(2);
+  EXPECT_EQ(journal, (Journal{"U", "quiet.Update", "quiet.LateUpdate", "L", "U",
+                              "quiet.Update", "quiet.LateUpdate", "L"}));
+  journal.clear();
+  host().Destroy(object);
+  EXPECT_EQ(journal, (Journal{"quiet.OnDisable", "N.OnDisable", "quiet.OnDestroy"}));
+}
+
 TEST_F(HostTest, InactiveObjectDefersAwakeAndParentsGateChildren) {
   auto shared = NewJournal();
   Journal& journal = *shared;
