@@ -51,8 +51,15 @@ struct adl_serializer<engine::DateTime> {
       throw Json::type_error::create(302, std::string("a date must be text, not ") + j.type_name(),
                                      &j);
     }
-    const auto parsed = engine::ParseIso8601(j.template get_ref<const typename Json::string_t&>());
-    if (!parsed) throw Json::other_error::create(501, "not a date: " + j.dump(), &j);
+    const auto& text = j.template get_ref<const typename Json::string_t&>();
+    const auto parsed = engine::ParseIso8601(text);
+    if (!parsed) {
+      // A date is short: anything longer is shown cut, so a hostile text never fills the log.
+      constexpr std::size_t kShown = 40;
+      throw Json::other_error::create(
+          501, "not a date: \"" + text.substr(0, kShown) + (text.size() > kShown ? "…\"" : "\""),
+          &j);
+    }
     time = *parsed;
   }
 };
@@ -78,7 +85,35 @@ T ZeroValue() {
 // The double whose shortest text equals the float's shortest text.
 double ShortestDouble(float value);
 
+// Throws a bad-value error naming `what` and showing the start of `j` (never all of it).
 [[noreturn]] void ThrowBadValue(const JsonIn& j, const std::string& what);
+
+// The start of a value's compact text, at most about a hundred characters and a few levels deep,
+// for messages: a bad value may be huge or nested thousands deep, and neither must reach the log.
+std::string Excerpt(const JsonIn& j);
+
+// `text` cut to a length that suits one log line, marked "…" where it was cut.
+std::string CutForLog(std::string_view text);
+
+// How deeply saved values may nest. The deepest saved form is a handful of levels; a text nested
+// deeper is not a save, and refusing it keeps every recursive walk of a parsed value (reading it,
+// dumping it) well inside the stack.
+inline constexpr int kMaxSavedDepth = 64;
+
+// Parses saved text (a save file, a cloud record or one of its entries) as nlohmann's parse does,
+// but refuses text nested deeper than kMaxSavedDepth with a parse error.
+template <class J = JsonIn>
+J ParseSaved(std::string_view text) {
+  return J::parse(text, [](int depth, typename J::parse_event_t event, J&) {
+    if (depth >= kMaxSavedDepth && (event == J::parse_event_t::object_start ||
+                                    event == J::parse_event_t::array_start)) {
+      throw J::other_error::create(
+          501, "the text nests deeper than " + std::to_string(kMaxSavedDepth) + " levels",
+          nullptr);
+    }
+    return true;
+  });
+}
 
 // Appends compact JSON text to a string: values, and objects and arrays of them. Commas go in by
 // themselves. The text matches nlohmann's compact dump of the same values byte for byte.

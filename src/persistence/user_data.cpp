@@ -218,9 +218,9 @@ bool UserDataServerSide::LoadCloudSaveData(const CloudSaveTable* cloud_save_data
     const auto entry = cloud_save_data->find(key + "_" + data_download_required.name());
     if (entry != cloud_save_data->end()) {
       try {
-        force_cloud_download = JsonIn::parse(entry->second).get<bool>();
+        force_cloud_download = ParseSaved(entry->second).get<bool>();
       } catch (const std::exception& e) {
-        engine::Log(std::string("JsonConvert.Deserialize Exception Caught: ") + e.what());
+        engine::Log("JsonConvert.Deserialize Exception Caught: " + CutForLog(e.what()));
       }
     }
   }

@@ -65,7 +65,7 @@ std::optional<CloudSaveTable> UserDataManager::CloudTable(const CloudSaveData* c
   const auto record = cloud_save_data->find(key);
   if (record == cloud_save_data->end()) return std::nullopt;
   try {
-    const Json parsed = Json::parse(record->second);
+    const Json parsed = ParseSaved<Json>(record->second);
     if (!parsed.is_object()) throw std::invalid_argument("not an object");
     CloudSaveTable table;
     for (const auto& [entry, value] : parsed.items()) {
@@ -73,7 +73,8 @@ std::optional<CloudSaveTable> UserDataManager::CloudTable(const CloudSaveData* c
     }
     return table;
   } catch (const std::exception& e) {
-    engine::LogWarning("[" + name() + "] The cloud record " + key + " is not a table: " + e.what());
+    engine::LogWarning("[" + name() + "] The cloud record " + key + " is not a table: " +
+                       CutForLog(e.what()));
     return std::nullopt;
   }
 }

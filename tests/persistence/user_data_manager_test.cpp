@@ -277,6 +277,24 @@ TEST_F(UserDataManagerTest, CloudRecordsMergeAtLoadUnderTheVersionRule) {
       << "the persistent set takes only a newer cloud copy";
 }
 
+// Records and entries nested a million deep are refused, each alone, with a short warning.
+TEST_F(UserDataManagerTest, DeeplyNestedCloudRecordsAreRefused) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  const CloudSaveData cloud{
+      {"world_1", R"({"world_1_Save Version":"7","world_1_doubles":")" + deep + R"(",)"
+                  R"("world_1_ints":"{\"day\":3}"})"},
+      {"data_persistent", R"({"a":)" + deep + "}"}};
+  auto run = Start(&cloud);
+  EXPECT_EQ(run->manager->world().Save_Version.Value(), 7);
+  EXPECT_EQ(run->manager->world().ints.Get("day", 0), 3) << "the other entries still load";
+  EXPECT_TRUE(log().Contains("The cloud record data_persistent is not a table"));
+  for (const auto& line : log().lines()) {
+    if (line.level != engine::LogLevel::kInfo) {
+      EXPECT_LT(line.text.size(), 1000u);
+    }
+  }
+}
+
 TEST_F(UserDataManagerTest, PrestigeResetsOnlyThePrestigeContainers) {
   auto run = Start();
   UserDataWorld& world = run->manager->world();
