@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/log.hpp"
+
 namespace services {
 
 using nlohmann::json;
@@ -15,6 +17,14 @@ namespace {
 
 // How often the watchdog tries again to cut a request short (a connect in progress is not cut).
 constexpr auto kWatchInterval = std::chrono::milliseconds(20);
+
+// A session token goes into a request header: only visible ASCII may, never a line break.
+bool UsableInHeader(const std::string& token) {
+  if (token.empty()) return false;
+  for (const char c : token)
+    if (c < 0x21 || c > 0x7E) return false;
+  return true;
+}
 
 // The address as the client needs it: "scheme://host[:port]". Trailing slashes go (the request
 // paths bring their own); empty when the address carries a path, which the service never has.
@@ -281,9 +291,17 @@ HttpCloudBackend::Outcome HttpCloudBackend::Perform(httplib::Client& client,
 void HttpCloudBackend::LoginWithDevice(const std::string& device_id, LoginCallback on_ok,
                                        ErrorCallback on_error) {
   Parser parse = [](const json& answer) -> Answer {
-    return LoginResult{
+    LoginResult login{
         answer.at("player_id").get<std::string>(), answer.at("session_token").get<std::string>(),
         answer.at("social_linked").get<bool>(), answer.at("new_account").get<bool>()};
+    // The token is sent back in a header of every later request: one that could end that header
+    // (a line break) or is empty is refused, and the game stays logged out.
+    if (!UsableInHeader(login.session_token)) {
+      engine::LogWarning("[HttpCloudBackend] The session token of the login answer is refused: "
+                         "it is empty or holds characters a request header cannot carry");
+      throw std::runtime_error("the session token is not usable in a request header");
+    }
+    return login;
   };
   Send("POST", "/v1/login/device", json{{"device_id", device_id}}.dump(), parse, false,
        {[on_ok = std::move(on_ok)](const Answer& a) { on_ok(std::get<LoginResult>(a)); },

@@ -384,8 +384,8 @@ class MisbehavingServiceTest : public HttpCloudBackendTest {
   }
 };
 
-// A service that answers too slowly or too much: the request fails with a clear error, and the
-// game stays logged out.
+// A service that answers too slowly, too much or with a token that would end a request header:
+// the request fails with a clear error, and the game stays logged out.
 TEST_F(MisbehavingServiceTest, BadAnswersFailTheLoginInsteadOfHoldingTheGame) {
   struct Case {
     const char* what;
@@ -404,6 +404,13 @@ TEST_F(MisbehavingServiceTest, BadAnswersFailTheLoginInsteadOfHoldingTheGame) {
            if (!RawService::Send(socket, chunk)) return;
        },
        TransportError::kBadAnswer, "larger than 1048576 bytes"},
+      {"a token with a line break",
+       [](int socket, const std::atomic<bool>&) {
+         RawService::Send(socket, RawService::JsonAnswer(
+                                      R"({"player_id":"p","session_token":"t\r\nX-Admin: 1",)"
+                                      R"("social_linked":false,"new_account":true})"));
+       },
+       TransportError::kBadAnswer, "session token"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
