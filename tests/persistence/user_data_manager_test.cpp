@@ -160,7 +160,7 @@ TEST_F(UserDataManagerTest, AStartReadsEachFileOnceAndWritesOnlyWhatLoadingChang
        nullptr,
        nullptr,
        {1, 1, 1, 1},
-       {1, 0, 0, 1}},
+       {2, 1, 0, 2}},  // the gems with their receipts, the zeroed queue, the sets without receipts
       {"a newer cloud record",
        [](UserDataManager&) {},
        nullptr,
@@ -233,6 +233,59 @@ TEST_F(UserDataManagerTest, QueuedGemsReachTheirWorldAtStart) {
   EXPECT_EQ(world_2["doubles"]["Value"]["gems"], 10.0);
   EXPECT_EQ(world_2["doubles"]["Value"]["gems_lifetime"], 10.0);
   EXPECT_EQ(manager.world().doubles.Get("gems", 0), 0) << "world 1 is untouched";
+}
+
+// A start killed at any of its writes: the next start grants the queued gems exactly once.
+TEST_F(UserDataManagerTest, QueuedGemsAreGrantedOnceWhereverTheStartIsKilled) {
+  struct Killed {};  // not a std::exception: nothing catches it, as nothing runs after a kill
+  struct KillingWriter : FileWriter {
+    std::string file;
+    int nth = 0;
+    mutable int seen = 0;
+    void Replace(const fs::path& path, std::string_view bytes,
+                 std::optional<engine::DateTime> modified,
+                 const BeforeReplaceHook& before_replace) const override {
+      if (path.filename() == file && ++seen == nth) throw Killed{};
+      FileWriter::Replace(path, bytes, modified, before_replace);
+    }
+  };
+  const std::pair<const char*, int> kills[] = {
+      {"velk_world_2.json", 1},         {"velk_data_persistent.json", 1},
+      {"velk_data_server_side.json", 1}, {"velk_data_persistent.json", 2},
+      {"velk_world_2.json", 2},
+  };
+  for (const auto& [file, nth] : kills) {
+    SCOPED_TRACE(std::string(file) + " #" + std::to_string(nth));
+    for (const auto& entry : fs::directory_iterator(data_dir())) fs::remove_all(entry.path());
+    {
+      auto first = Start();
+      first->manager->server_side().doubles.Set("world_2_prestige_gems_to_grant", 10);
+      first->manager->server_side().doubles.Set("boost_gems_to_grant", 4);
+      first->manager->Save();
+    }
+    {
+      KillingWriter writer;
+      writer.file = file;
+      writer.nth = nth;
+      auto killed = Start(nullptr, false);
+      killed->manager->SetFileWriter(&writer);
+      EXPECT_THROW(killed->manager->Load(), Killed);
+      EXPECT_EQ(writer.seen, nth) << "the start makes that write";
+    }
+    auto next = Start();
+    UserDataManager& manager = *next->manager;
+    EXPECT_EQ(manager.server_side().doubles.Get("world_2_prestige_gems_to_grant", -1), 0);
+    EXPECT_EQ(manager.server_side().doubles.Get("boost_gems_to_grant", -1), 0);
+    EXPECT_EQ(manager.persistent().doubles.Get("premium_gems", 0), 4);
+    EXPECT_EQ(manager.persistent().doubles.Get("premium_gems_lifetime", 0), 4);
+    EXPECT_FALSE(manager.persistent().doubles.Value().contains("boost_gems_granted"));
+    const auto world_2 = nlohmann::json::parse(Plain(File("velk_world_2.json")))["doubles"]["Value"];
+    EXPECT_EQ(world_2["gems"], 10.0);
+    EXPECT_EQ(world_2["gems_lifetime"], 10.0);
+    EXPECT_FALSE(world_2.contains("prestige_gems_granted"));
+    const auto server = nlohmann::json::parse(Plain(File("velk_data_server_side.json")));
+    EXPECT_EQ(server["doubles"]["Value"]["boost_gems_to_grant"], 0.0);
+  }
 }
 
 TEST_F(UserDataManagerTest, RefreshedServerDataWaitsForTheNextStartInTheActiveWorld) {
