@@ -221,9 +221,22 @@ void UserDataManager::LoadUserDataWorld(bool reset_data_qa) {
                engine::FormatBool(reset_data_qa));
   UserDataWorldContainer* source = FindWorld(curr_user_data_world_key);
   if (source == nullptr) {
+    // A save or a cloud record naming a world this game does not have: the default world is
+    // played and saved under its own name, and no other world's file is touched.
+    source = FindWorld("world_1");
+    if (source == nullptr) {
+      for (UserDataWorldContainer* container : _data_world_containers)
+        if (container != nullptr && source == nullptr) source = container;
+    }
+    if (source == nullptr) {
+      engine::LogWarning("[" + name() + "] No world data set has the key " +
+                         curr_user_data_world_key + ", and there is no world to play instead");
+      return;
+    }
     engine::LogWarning("[" + name() + "] No world data set has the key " +
-                       curr_user_data_world_key);
-    return;
+                       curr_user_data_world_key + "; playing " + source->data.key + " instead");
+    curr_user_data_world_key = source->data.key;
+    persistent().strings.Set("curr_user_data_world", curr_user_data_world_key);
   }
   UserDataWorldContainer& active = *_curr_data_world_container;
   active.Replace(source->data);

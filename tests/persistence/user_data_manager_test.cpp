@@ -348,6 +348,42 @@ TEST_F(UserDataManagerTest, DeeplyNestedCloudRecordsAreRefused) {
   }
 }
 
+// A save or a cloud record naming a world the game does not have: the default world is played and
+// saved, with one warning, and the other world's file is left alone.
+TEST_F(UserDataManagerTest, AnUnknownWorldFallsBackToTheDefaultWorldAndKeepsSaving) {
+  const CloudSaveData cloud{{"data_persistent",
+                             R"({"data_persistent_Save Version":"99",)"
+                             R"("data_persistent_strings":"{\"curr_user_data_world\":\"world_9\"}"})"}};
+  const struct {
+    const char* what;
+    bool in_file;
+    const CloudSaveData* cloud;
+  } cases[] = {{"in the save file", true, nullptr}, {"in a cloud record", false, &cloud}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(data_dir())) fs::remove_all(entry.path());
+    {
+      auto first = Start();
+      first->manager->world().doubles.Set("coins", 70);
+      if (c.in_file) first->manager->persistent().strings.Set("curr_user_data_world", "world_9");
+      first->manager->Save();
+    }
+    const std::string world_2 = Plain(File("velk_world_2.json"));
+    const int warned = log().Count("No world data set has the key world_9");
+    auto run = Start(c.cloud);
+    UserDataManager& manager = *run->manager;
+    EXPECT_EQ(manager.world().key, "world_1");
+    EXPECT_EQ(manager.world().doubles.Get("coins", 0), 70) << "not the defaults";
+    EXPECT_EQ(log().Count("No world data set has the key world_9") - warned, 1);
+    manager.world().doubles.Set("coins", 80);
+    manager.Save();
+    EXPECT_TRUE(manager.save_error().empty()) << manager.save_error();
+    EXPECT_EQ(nlohmann::json::parse(Plain(File("velk_world_1.json")))["doubles"]["Value"]["coins"],
+              80.0);
+    EXPECT_EQ(Plain(File("velk_world_2.json")), world_2);
+  }
+}
+
 TEST_F(UserDataManagerTest, PrestigeResetsOnlyThePrestigeContainers) {
   auto run = Start();
   UserDataWorld& world = run->manager->world();
