@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/log.hpp"
+
 namespace User {
 namespace {
 
@@ -42,6 +44,13 @@ double ShortestDouble(float value) {
   std::from_chars(text.data(), written.ptr, shortest);
   return shortest;
 }
+
+namespace json_detail {
+void LogOutOfRange(const JsonIn& j, const std::string& instead) {
+  engine::LogWarning("[Saved data] The number " + (j.is_null() ? std::string("null") : Excerpt(j)) +
+                     " is out of range here; reading " + instead + " instead");
+}
+}  // namespace json_detail
 
 void ThrowBadValue(const JsonIn& j, const std::string& what) {
   throw JsonIn::other_error::create(501, what + ", got " + Excerpt(j), &j);

@@ -20,8 +20,12 @@
 // - text as JSON strings; bytes that are not UTF-8 become U+FFFD rather than failing the save.
 // Reading is strict about kinds (a string where a number belongs is an error) and lenient about
 // members a record lacks (they keep their values), so older saves stay readable; members are
-// accepted in any order.
+// accepted in any order. Numbers are checked: a whole number outside its type's range is clamped
+// to it, a double to kMaxSavedMagnitude, and null, NaN or an infinity is refused (the value stays
+// as it was), each with a warning, so that a hostile record never puts such a value into the
+// game or back into a file.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -345,7 +349,74 @@ std::string ToJsonText(const T& value) {
 template <class T>
 void FromJsonValue(const JsonIn& j, T& out);
 
+// The largest magnitude a saved double may have. Money and experience never come near it; a
+// larger one (a hostile record) is brought down to it, so that sums and products of saved values
+// stay finite.
+inline constexpr double kMaxSavedMagnitude = 1e300;
+
 namespace json_detail {
+// Says that a saved number was out of range and what is read instead.
+void LogOutOfRange(const JsonIn& j, const std::string& instead);
+
+// A whole number from a saved number, clamped to T's range (a fraction is cut toward zero, as
+// the conversion always did). Anything but a number (or a bool) is an error.
+template <class T>
+T ReadWhole(const JsonIn& j) {
+  using Limits = std::numeric_limits<T>;
+  if (j.is_boolean()) return static_cast<T>(j.get<bool>());
+  if (j.is_number_unsigned()) {
+    const auto value = j.get<std::uint64_t>();
+    if (value <= static_cast<std::uint64_t>(Limits::max())) return static_cast<T>(value);
+    LogOutOfRange(j, std::to_string(Limits::max()));
+    return Limits::max();
+  }
+  if (j.is_number_integer()) {
+    const auto value = j.get<std::int64_t>();
+    if (value >= static_cast<std::int64_t>(Limits::min()) &&
+        (value < 0 || static_cast<std::uint64_t>(value) <= static_cast<std::uint64_t>(Limits::max())))
+      return static_cast<T>(value);
+    const T clamped = value < 0 ? Limits::min() : Limits::max();
+    LogOutOfRange(j, std::to_string(clamped));
+    return clamped;
+  }
+  if (j.is_number_float()) {
+    const double value = j.get<double>();
+    // Compared as doubles: the type's bounds, rounded to a double, may lie just outside it.
+    if (value > static_cast<double>(Limits::min()) - 1 && value < static_cast<double>(Limits::max())) {
+      return static_cast<T>(value);
+    }
+    const T clamped = value < 0 ? Limits::min() : Limits::max();
+    LogOutOfRange(j, std::to_string(clamped));
+    return clamped;
+  }
+  ThrowBadValue(j, "expected a whole number");
+}
+
+// A floating-point number from a saved number: finite, within the type's range and
+// kMaxSavedMagnitude. Null (how a NaN or an infinity was written) and an infinity leave `out` as
+// it was.
+template <class T>
+void ReadReal(const JsonIn& j, T& out) {
+  if (j.is_null()) {
+    LogOutOfRange(j, "the value it had");
+    return;
+  }
+  if (!j.is_number()) ThrowBadValue(j, "expected a number");
+  const double value = j.get<double>();
+  if (!std::isfinite(value)) {
+    LogOutOfRange(j, "the value it had");
+    return;
+  }
+  const double limit =
+      std::min(kMaxSavedMagnitude, static_cast<double>(std::numeric_limits<T>::max()));
+  if (std::fabs(value) > limit) {
+    LogOutOfRange(j, value < 0 ? "-" + std::to_string(limit) : std::to_string(limit));
+    out = static_cast<T>(value < 0 ? -limit : limit);
+    return;
+  }
+  out = static_cast<T>(value);
+}
+
 // Reads each declared member an object has; the others keep their values.
 template <class T>
 class MemberReader {
@@ -377,13 +448,11 @@ template <class T>
 void FromJsonValue(const JsonIn& j, T& out) {
   using namespace json_detail;
   if constexpr (std::is_floating_point_v<T>) {
-    if (j.is_null()) {  // a NaN or an infinity was written as null
-      out = std::numeric_limits<T>::quiet_NaN();
-    } else if (j.is_number()) {
-      out = static_cast<T>(j.get<double>());
-    } else {
-      ThrowBadValue(j, "expected a number");
-    }
+    ReadReal(j, out);
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    out = ReadWhole<T>(j);
+  } else if constexpr (std::is_enum_v<T>) {
+    out = static_cast<T>(ReadWhole<std::underlying_type_t<T>>(j));
   } else if constexpr (IsVector<T>::value) {
     out.clear();
     if (j.is_null()) return;
@@ -408,6 +477,8 @@ void FromJsonValue(const JsonIn& j, T& out) {
     if (!j.is_object()) ThrowBadValue(j, "expected an object");
     MemberReader<T> members(j, out);
     DescribeSavedForm<T>(members);
+    // A record whose members must hold together (a date's hour and month) puts them right.
+    if constexpr (requires { out.AfterSavedRead(); }) out.AfterSavedRead();
   } else {
     j.get_to(out);
   }

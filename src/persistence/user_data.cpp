@@ -1,5 +1,6 @@
 #include "persistence/user_data.hpp"
 
+#include <limits>
 #include <type_traits>
 
 namespace User::Data {
@@ -89,7 +90,9 @@ bool UserDataTemplate::LoadCloudSaveData(const CloudSaveTable* cloud_save_data,
 
 void UserDataTemplate::SaveCloudSaveData(CloudSaveTable& save_data) {
   SaveCloud(Time_last_saved, save_data);
-  Save_Version.SetValue(Save_Version.Value() + 1);  // every save, changed or not
+  // Every save, changed or not; a version at the top of its range stays there.
+  if (Save_Version.Value() < std::numeric_limits<std::int32_t>::max())
+    Save_Version.SetValue(Save_Version.Value() + 1);
   SaveCloud(Save_Version, save_data);
 }
 
