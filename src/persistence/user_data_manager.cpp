@@ -107,6 +107,7 @@ void UserDataManager::Load(bool reset_data_qa, const std::optional<std::string>&
   }
   if (data_folder_.empty()) data_folder_ = engine::DataFolder();
   const bool use_cloud = cloud_save_data != nullptr && !reset_cloud_save_qa;
+  RemoveStaleTemporaryFiles(data_folder_);
 
   _data_persistent_loader = MakeLoader("data_persistent");
   _server_side_loader = MakeLoader("data_server_side");

@@ -4,7 +4,8 @@
 // the active world, resets a world's prestige containers, grants gems the backend operator queued
 // on the server-side set, and saves everything, sending each saved set as a cloud record.
 //
-// A start (Load) reads each save file once, in this order:
+// A start (Load) first removes the temporary files that killed runs left in the data folder, then
+// reads each save file once, in this order:
 //   1. the persistent set;
 //   2. every world set, merged with its cloud record;
 //   3. the server-side set, merged with its cloud record; the gems it queues are added to their

@@ -1,6 +1,8 @@
 #include "persistence/user_data_manager.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -382,6 +384,27 @@ TEST_F(UserDataManagerTest, AnUnknownWorldFallsBackToTheDefaultWorldAndKeepsSavi
               80.0);
     EXPECT_EQ(Plain(File("velk_world_2.json")), world_2);
   }
+}
+
+// A start removes what the atomic writes of killed runs left behind, and only that.
+TEST_F(UserDataManagerTest, AStartRemovesTemporaryFilesOfRunsThatAreGone) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = "1";  // the first process always runs
+  const std::pair<std::string, bool> files[] = {
+      {"velk_world_1.json.tmp-" + dead, false},  // removed
+      {"velk_world_2.json.tmp-" + alive, true},  // a running process's
+      {"notes.tmp-" + dead + "x", true},
+      {"velk_world_1.json.tmp-", true},
+      {".tmp-" + dead, true},
+      {"sub/velk_world_1.json.tmp-" + dead, true},  // not in the data folder itself
+  };
+  fs::create_directories(File("sub"));
+  for (const auto& [name, kept] : files) std::ofstream(File(name)) << "partial";
+  auto run = Start();
+  for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(File(name)), kept) << name;
 }
 
 TEST_F(UserDataManagerTest, PrestigeResetsOnlyThePrestigeContainers) {
