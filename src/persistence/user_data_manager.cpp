@@ -316,6 +316,10 @@ void Restore(DoubleTable& doubles, std::string_view key, const std::optional<dou
 }  // namespace
 
 void UserDataManager::ApplyGrants(std::vector<Grant>& grants) {
+  if (!_server_side_loader || !_data_persistent_loader) {
+    engine::LogWarning("[" + name() + "] Queued gems wait: nothing is loaded yet");
+    return;
+  }
   DoubleTable& queue = server_side().doubles;
   bool zeroed = false;
   for (Grant& grant : grants) {
