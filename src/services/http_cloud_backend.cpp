@@ -116,9 +116,9 @@ HttpCloudBackend::~HttpCloudBackend() {
 void HttpCloudBackend::RunWatchdog() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (stopping_ && !in_flight_ && client_ == nullptr) return;
     if (!in_flight_) {
-      watch_.wait_for(lock, kWatchInterval);
+      if (stopping_ && client_ == nullptr) return;
+      watch_.wait(lock);  // until a request starts, or the client goes
       continue;
     }
     if (stopping_ || std::chrono::steady_clock::now() >= deadline_) {
