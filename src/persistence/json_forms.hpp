@@ -104,19 +104,47 @@ std::string CutForLog(std::string_view text);
 // dumping it) well inside the stack.
 inline constexpr int kMaxSavedDepth = 64;
 
-// Parses saved text (a save file, a cloud record or one of its entries) as nlohmann's parse does,
-// but refuses text nested deeper than kMaxSavedDepth with a parse error.
-template <class J = JsonIn>
-J ParseSaved(std::string_view text) {
-  return J::parse(text, [](int depth, typename J::parse_event_t event, J&) {
-    if (depth >= kMaxSavedDepth && (event == J::parse_event_t::object_start ||
-                                    event == J::parse_event_t::array_start)) {
+namespace json_detail {
+// nlohmann's own tree builder, counting how deeply the text nests as it goes; past
+// kMaxSavedDepth it stops the parse with an error.
+template <class J>
+class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<J>;
+  explicit DepthBoundBuilder(J& result) : Base(result, true) {}
+
+  bool start_object(std::size_t length) { return Deeper() && Base::start_object(length); }
+  bool start_array(std::size_t length) { return Deeper() && Base::start_array(length); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+ private:
+  bool Deeper() {
+    if (++depth_ > kMaxSavedDepth) {
       throw J::other_error::create(
           501, "the text nests deeper than " + std::to_string(kMaxSavedDepth) + " levels",
           nullptr);
     }
     return true;
-  });
+  }
+  int depth_ = 0;
+};
+}  // namespace json_detail
+
+// Parses saved text (a save file, a cloud record or one of its entries) as nlohmann's parse does,
+// but refuses text nested deeper than kMaxSavedDepth with an error.
+template <class J = JsonIn>
+J ParseSaved(std::string_view text) {
+  J result;
+  json_detail::DepthBoundBuilder<J> builder(result);
+  J::sax_parse(text, &builder);
+  return result;
 }
 
 // Appends compact JSON text to a string: values, and objects and arrays of them. Commas go in by
