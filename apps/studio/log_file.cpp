@@ -27,8 +27,11 @@ LogFile::~LogFile() {
 }
 
 void LogFile::Open() {
-  out_ = std::fopen(file_.c_str(), "w");
-  size_ = 0;
+  // Appending: when the old file could not be moved on, it is continued, never truncated.
+  out_ = std::fopen(file_.c_str(), "a");
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file_, error);
+  size_ = error ? 0 : size;
 }
 
 void LogFile::Rotate() {
@@ -47,7 +50,7 @@ void LogFile::Rotate() {
   std::filesystem::rename(file_, Generation(file_, 1), ignored);
 }
 
-void LogFile::Write(std::string_view line) {
+void LogFile::Write(std::string_view line) noexcept {
   if (out_ == nullptr) return;
   const std::uintmax_t bytes = line.size() + 1;
   if (size_ > 0 && size_ + bytes > max_bytes_) {
@@ -55,30 +58,47 @@ void LogFile::Write(std::string_view line) {
     Open();
     if (out_ == nullptr) return;
   }
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
+                       std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+  if (!written) {
+    // A full disk: the line is lost, the game goes on. Said once on stderr; the next lines try
+    // again, so the log resumes when there is room.
+    std::clearerr(out_);
+    if (!write_failed_) {
+      static constexpr char kFull[] = "warning: [Log] cannot write the log file; lines are lost\n";
+      std::fwrite(kFull, 1, sizeof kFull - 1, stderr);
+    }
+    write_failed_ = true;
+    return;
+  }
+  write_failed_ = false;
   size_ += bytes;
 }
 
-void StderrEcho::Write(std::string_view line, bool warning) {
-  if (echo_all_) {
+void StderrEcho::Write(std::string_view line, bool warning) noexcept {
+  try {
+    if (echo_all_) {
+      fmt::print(stderr, "{}\n", line);
+      return;
+    }
+    if (!warning) return;
+    if (shown_.find(line) != shown_.end()) {
+      ++repeats_;
+      return;
+    }
+    if (shown_.size() < kRemembered) shown_.emplace(line);
     fmt::print(stderr, "{}\n", line);
-    return;
+  } catch (...) {  // stderr on a full disk, or closed: the echo is lost, the file has the line
   }
-  if (!warning) return;
-  if (shown_.find(line) != shown_.end()) {
-    ++repeats_;
-    return;
-  }
-  if (shown_.size() < kRemembered) shown_.emplace(line);
-  fmt::print(stderr, "{}\n", line);
 }
 
-void StderrEcho::Finish(const std::string& where) {
+void StderrEcho::Finish(const std::string& where) noexcept {
   if (repeats_ == 0) return;
-  fmt::print(stderr, "({} repeated warning{} not shown again; {})\n", repeats_,
-             repeats_ == 1 ? " was" : "s were", where);
+  try {
+    fmt::print(stderr, "({} repeated warning{} not shown again; {})\n", repeats_,
+               repeats_ == 1 ? " was" : "s were", where);
+  } catch (...) {
+  }
   repeats_ = 0;
 }
 

@@ -28,8 +28,9 @@ class LogFile {
 
   bool is_open() const { return out_ != nullptr; }
   const std::filesystem::path& path() const { return file_; }
-  // Appends the line and a line break, and flushes, so a crash keeps everything before it.
-  void Write(std::string_view line);
+  // Appends the line and a line break, and flushes, so a crash keeps everything before it. Never
+  // throws: a line the disk cannot take is lost (said once on stderr).
+  void Write(std::string_view line) noexcept;
 
  private:
   void Open();
@@ -40,6 +41,7 @@ class LogFile {
   int generations_;
   std::FILE* out_ = nullptr;
   std::uintmax_t size_ = 0;
+  bool write_failed_ = false;
 };
 
 // The log's lines for stderr: every line with `echo_all`; otherwise warnings and errors, each
@@ -49,9 +51,10 @@ class StderrEcho {
  public:
   explicit StderrEcho(bool echo_all) : echo_all_(echo_all) {}
   // The whole line as the log file has it, and whether it is a warning or an error.
-  void Write(std::string_view line, bool warning);
+  // Never throws: stderr that cannot be written loses the echo.
+  void Write(std::string_view line, bool warning) noexcept;
   // Says how many repeats were not shown, if any, and where they can be read.
-  void Finish(const std::string& where);
+  void Finish(const std::string& where) noexcept;
   std::int64_t repeats() const { return repeats_; }
 
  private:

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "core/string_extensions.hpp"
 
 Season DetermineSeason(std::int32_t month) {
@@ -76,16 +79,25 @@ void DateTimeData::AdvanceHour() {
   }
 }
 
+namespace {
+
+// A running count that stops at the top of its range instead of overflowing.
+void CountOn(std::int32_t& count) {
+  if (count < std::numeric_limits<std::int32_t>::max()) ++count;
+}
+
+}  // namespace
+
 void DateTimeData::AdvanceDay() {
   if (++_day > static_cast<std::int32_t>(Days::Sun)) {
     _day = static_cast<std::int32_t>(Days::Mon);
-    ++_total_number_weeks;
+    CountOn(_total_number_weeks);
   }
   if (++_date >= 29) {
     AdvanceMonth();
     _date = 1;
   }
-  ++_total_number_days;
+  CountOn(_total_number_days);
 }
 
 void DateTimeData::AdvanceMonth() {
@@ -100,7 +112,19 @@ void DateTimeData::AdvanceMonth() {
 
 void DateTimeData::AdvanceYear() {
   _date = 1;
-  ++_year;
+  CountOn(_year);
+}
+
+void DateTimeData::AfterSavedRead() {
+  // Zero is each field's value before the calendar starts, so it stays readable.
+  _minutes = std::clamp(_minutes, 0, 59);
+  _hour = std::clamp(_hour, 0, 23);
+  _day = std::clamp(_day, 0, static_cast<std::int32_t>(Days::Sun));
+  _date = std::clamp(_date, 0, 28);
+  _month = std::clamp(_month, 0, static_cast<std::int32_t>(Month::December));
+  _season = std::clamp(_season, 0, static_cast<std::int32_t>(Season::Winter));
+  _total_number_days = std::max(_total_number_days, 0);
+  _total_number_weeks = std::max(_total_number_weeks, 0);
 }
 
 bool DateTimeData::IsNight() const {

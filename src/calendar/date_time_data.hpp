@@ -68,6 +68,11 @@ class DateTimeData {
   void AdvanceDay();
   void AdvanceMonth();
   void AdvanceYear();  // the 1st of the next year
+  // Running counts (days, weeks, years) stop at the top of their range.
+
+  // After reading a saved date: every field back inside its range (minutes 0 to 59, months 0 to
+  // 12, counts not below 0), so that a hostile record cannot make the calendar misbehave.
+  void AfterSavedRead();
 
   bool IsNight() const;      // 19:00 to 05:59
   bool IsMorning() const;    // 06:00 to 12:59

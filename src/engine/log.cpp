@@ -24,9 +24,16 @@ LogSink& Sink() {
   return sink;
 }
 
-void Emit(LogLevel level, std::string_view text) {
+// Logging never fails the caller: a sink that throws (a full disk, no memory for the line) loses
+// that line, and the game goes on.
+void Emit(LogLevel level, std::string_view text) noexcept {
   std::lock_guard lock(SinkMutex());
-  Sink()(LogLine{level, std::string(text)});
+  try {
+    Sink()(LogLine{level, std::string(text)});
+  } catch (...) {
+    static constexpr char kLost[] = "warning: [Log] a log line could not be written\n";
+    std::fwrite(kLost, 1, sizeof kLost - 1, stderr);
+  }
 }
 
 }  // namespace
@@ -36,9 +43,9 @@ void SetLogSink(LogSink sink) {
   Sink() = sink ? std::move(sink) : LogSink(WriteToStderr);
 }
 
-void Log(std::string_view text) { Emit(LogLevel::kInfo, text); }
-void LogWarning(std::string_view text) { Emit(LogLevel::kWarning, text); }
-void LogError(std::string_view text) { Emit(LogLevel::kError, text); }
+void Log(std::string_view text) noexcept { Emit(LogLevel::kInfo, text); }
+void LogWarning(std::string_view text) noexcept { Emit(LogLevel::kWarning, text); }
+void LogError(std::string_view text) noexcept { Emit(LogLevel::kError, text); }
 
 LogCapture::LogCapture() {
   std::lock_guard lock(SinkMutex());

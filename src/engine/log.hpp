@@ -20,19 +20,27 @@ struct LogLine {
 // marking warnings and errors. Tests swap the sink with LogCapture.
 using LogSink = std::function<void(const LogLine&)>;
 
+// Logging never throws into its caller: a line the sink cannot take is lost, never the caller's
+// work (a load that logs while it reads must not fail because the disk is full).
 void SetLogSink(LogSink sink);  // an empty sink restores the default
-void Log(std::string_view text);
-void LogWarning(std::string_view text);
-void LogError(std::string_view text);
+void Log(std::string_view text) noexcept;
+void LogWarning(std::string_view text) noexcept;
+void LogError(std::string_view text) noexcept;
 
 // Formats with fmt's positional syntax ("{0} Value Changed: {1}") and logs.
 template <class... Args>
-void Logf(fmt::format_string<Args...> pattern, Args&&... args) {
-  Log(fmt::format(pattern, std::forward<Args>(args)...));
+void Logf(fmt::format_string<Args...> pattern, Args&&... args) noexcept {
+  try {
+    Log(fmt::format(pattern, std::forward<Args>(args)...));
+  } catch (...) {  // no memory for the line: it is lost
+  }
 }
 template <class... Args>
-void LogWarningf(fmt::format_string<Args...> pattern, Args&&... args) {
-  LogWarning(fmt::format(pattern, std::forward<Args>(args)...));
+void LogWarningf(fmt::format_string<Args...> pattern, Args&&... args) noexcept {
+  try {
+    LogWarning(fmt::format(pattern, std::forward<Args>(args)...));
+  } catch (...) {
+  }
 }
 
 // Collects every line logged while it lives, and restores the previous sink afterwards.

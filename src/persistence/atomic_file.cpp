@@ -1,12 +1,17 @@
 #include "persistence/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "engine/log.hpp"
 
 namespace User::Data {
 namespace {
@@ -91,6 +96,52 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   if (::rename(temporary.path().c_str(), file.c_str()) != 0) Fail("cannot replace", file);
   temporary.Keep();  // it is the file now
   SyncFolder(folder);
+}
+
+namespace {
+
+// The process id of a temporary file's name "<name>.tmp-<pid>"; 0 for any other name.
+pid_t TemporaryFileOwner(const std::string& name) {
+  static constexpr std::string_view kMark = ".tmp-";
+  const std::size_t mark = name.rfind(kMark);
+  if (mark == std::string::npos || mark == 0) return 0;
+  const std::string_view digits = std::string_view(name).substr(mark + kMark.size());
+  if (digits.empty() || digits.size() > 10) return 0;
+  long pid = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+bool ProcessRuns(pid_t pid) {
+  return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+  int removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const pid_t owner = TemporaryFileOwner(it->path().filename().string());
+    std::error_code status_error;
+    if (owner == 0 || !it->is_regular_file(status_error) || it->is_symlink(status_error) ||
+        ProcessRuns(owner)) {
+      continue;
+    }
+    std::error_code remove_error;
+    if (std::filesystem::remove(it->path(), remove_error)) {
+      engine::Log("[Save] Removed " + it->path().string() + ", left by a run that ended early");
+      ++removed;
+    } else if (remove_error) {
+      engine::LogWarning("[Save] Cannot remove " + it->path().string() + ": " +
+                         remove_error.message());
+    }
+  }
+  return removed;
 }
 
 void FileWriter::Replace(const std::filesystem::path& file, std::string_view bytes,

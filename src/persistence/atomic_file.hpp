@@ -24,6 +24,11 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
                          std::optional<engine::DateTime> modified = std::nullopt,
                          const BeforeReplaceHook& before_replace = {});
 
+// Removes the temporary files of atomic writes that killed runs left in `folder`: files named
+// exactly "<name>.tmp-<pid>" whose process no longer runs. Nothing else is touched, and nothing in
+// the folder's subfolders. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
 // The changes a save makes in the data folder: replacing a file and moving one aside. Saves use
 // the real file system; tests hand a loader one that fails the way a full disk or a read-only
 // folder does.

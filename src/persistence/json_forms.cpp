@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/log.hpp"
+
 namespace User {
 namespace {
 
@@ -43,8 +45,73 @@ double ShortestDouble(float value) {
   return shortest;
 }
 
+namespace json_detail {
+void LogOutOfRange(const JsonIn& j, const std::string& instead) {
+  engine::LogWarning("[Saved data] The number " + (j.is_null() ? std::string("null") : Excerpt(j)) +
+                     " is out of range here; reading " + instead + " instead");
+}
+}  // namespace json_detail
+
 void ThrowBadValue(const JsonIn& j, const std::string& what) {
-  throw JsonIn::other_error::create(501, what + ", got " + j.dump(), &j);
+  throw JsonIn::other_error::create(501, what + ", got " + Excerpt(j), &j);
+}
+
+namespace {
+
+constexpr std::size_t kExcerptLength = 100;
+constexpr int kExcerptDepth = 3;
+
+// Appends the start of `j`'s text, stopping once `out` is past the excerpt's length.
+void AppendExcerpt(std::string& out, const JsonIn& j, int depth) {
+  if (out.size() > kExcerptLength) return;
+  if (j.is_structured()) {
+    const bool object = j.is_object();
+    out += object ? '{' : '[';
+    if (depth >= kExcerptDepth && !j.empty()) {
+      out += "…";
+    } else {
+      bool first = true;
+      for (auto it = j.begin(); it != j.end() && out.size() <= kExcerptLength; ++it) {
+        if (!first) out += ',';
+        first = false;
+        if (object) {
+          AppendExcerpt(out, JsonIn(it.key()), depth + 1);
+          out += ':';
+        }
+        AppendExcerpt(out, *it, depth + 1);
+      }
+    }
+    out += object ? '}' : ']';
+  } else if (j.is_string()) {
+    const auto& text = j.get_ref<const std::string&>();
+    out += JsonIn(text.substr(0, kExcerptLength + 1))
+               .dump(-1, ' ', false, JsonIn::error_handler_t::replace);
+  } else {
+    out += j.dump();
+  }
+}
+
+}  // namespace
+
+std::string CutForLog(std::string_view text) {
+  constexpr std::size_t kLogLength = 400;
+  if (text.size() <= kLogLength) return std::string(text);
+  std::size_t cut = kLogLength;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "…";
+}
+
+std::string Excerpt(const JsonIn& j) {
+  std::string out;
+  AppendExcerpt(out, j, 0);
+  if (out.size() > kExcerptLength) {
+    // Cut on a character boundary, never inside a UTF-8 sequence.
+    std::size_t cut = kExcerptLength;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    out += "…";
+  }
+  return out;
 }
 
 std::string DumpCompact(const Json& j) {

@@ -20,8 +20,12 @@
 // - text as JSON strings; bytes that are not UTF-8 become U+FFFD rather than failing the save.
 // Reading is strict about kinds (a string where a number belongs is an error) and lenient about
 // members a record lacks (they keep their values), so older saves stay readable; members are
-// accepted in any order.
+// accepted in any order. Numbers are checked: a whole number outside its type's range is clamped
+// to it, a double to kMaxSavedMagnitude, and null, NaN or an infinity is refused (the value stays
+// as it was), each with a warning, so that a hostile record never puts such a value into the
+// game or back into a file.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,8 +55,15 @@ struct adl_serializer<engine::DateTime> {
       throw Json::type_error::create(302, std::string("a date must be text, not ") + j.type_name(),
                                      &j);
     }
-    const auto parsed = engine::ParseIso8601(j.template get_ref<const typename Json::string_t&>());
-    if (!parsed) throw Json::other_error::create(501, "not a date: " + j.dump(), &j);
+    const auto& text = j.template get_ref<const typename Json::string_t&>();
+    const auto parsed = engine::ParseIso8601(text);
+    if (!parsed) {
+      // A date is short: anything longer is shown cut, so a hostile text never fills the log.
+      constexpr std::size_t kShown = 40;
+      throw Json::other_error::create(
+          501, "not a date: \"" + text.substr(0, kShown) + (text.size() > kShown ? "…\"" : "\""),
+          &j);
+    }
     time = *parsed;
   }
 };
@@ -78,7 +89,63 @@ T ZeroValue() {
 // The double whose shortest text equals the float's shortest text.
 double ShortestDouble(float value);
 
+// Throws a bad-value error naming `what` and showing the start of `j` (never all of it).
 [[noreturn]] void ThrowBadValue(const JsonIn& j, const std::string& what);
+
+// The start of a value's compact text, at most about a hundred characters and a few levels deep,
+// for messages: a bad value may be huge or nested thousands deep, and neither must reach the log.
+std::string Excerpt(const JsonIn& j);
+
+// `text` cut to a length that suits one log line, marked "…" where it was cut.
+std::string CutForLog(std::string_view text);
+
+// How deeply saved values may nest. The deepest saved form is a handful of levels; a text nested
+// deeper is not a save, and refusing it keeps every recursive walk of a parsed value (reading it,
+// dumping it) well inside the stack.
+inline constexpr int kMaxSavedDepth = 64;
+
+namespace json_detail {
+// nlohmann's own tree builder, counting how deeply the text nests as it goes; past
+// kMaxSavedDepth it stops the parse with an error.
+template <class J>
+class DepthBoundBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<J>;
+  explicit DepthBoundBuilder(J& result) : Base(result, true) {}
+
+  bool start_object(std::size_t length) { return Deeper() && Base::start_object(length); }
+  bool start_array(std::size_t length) { return Deeper() && Base::start_array(length); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+ private:
+  bool Deeper() {
+    if (++depth_ > kMaxSavedDepth) {
+      throw J::other_error::create(
+          501, "the text nests deeper than " + std::to_string(kMaxSavedDepth) + " levels",
+          nullptr);
+    }
+    return true;
+  }
+  int depth_ = 0;
+};
+}  // namespace json_detail
+
+// Parses saved text (a save file, a cloud record or one of its entries) as nlohmann's parse does,
+// but refuses text nested deeper than kMaxSavedDepth with an error.
+template <class J = JsonIn>
+J ParseSaved(std::string_view text) {
+  J result;
+  json_detail::DepthBoundBuilder<J> builder(result);
+  J::sax_parse(text, &builder);
+  return result;
+}
 
 // Appends compact JSON text to a string: values, and objects and arrays of them. Commas go in by
 // themselves. The text matches nlohmann's compact dump of the same values byte for byte.
@@ -310,7 +377,74 @@ std::string ToJsonText(const T& value) {
 template <class T>
 void FromJsonValue(const JsonIn& j, T& out);
 
+// The largest magnitude a saved double may have. Money and experience never come near it; a
+// larger one (a hostile record) is brought down to it, so that sums and products of saved values
+// stay finite.
+inline constexpr double kMaxSavedMagnitude = 1e300;
+
 namespace json_detail {
+// Says that a saved number was out of range and what is read instead.
+void LogOutOfRange(const JsonIn& j, const std::string& instead);
+
+// A whole number from a saved number, clamped to T's range (a fraction is cut toward zero, as
+// the conversion always did). Anything but a number (or a bool) is an error.
+template <class T>
+T ReadWhole(const JsonIn& j) {
+  using Limits = std::numeric_limits<T>;
+  if (j.is_boolean()) return static_cast<T>(j.get<bool>());
+  if (j.is_number_unsigned()) {
+    const auto value = j.get<std::uint64_t>();
+    if (value <= static_cast<std::uint64_t>(Limits::max())) return static_cast<T>(value);
+    LogOutOfRange(j, std::to_string(Limits::max()));
+    return Limits::max();
+  }
+  if (j.is_number_integer()) {
+    const auto value = j.get<std::int64_t>();
+    if (value >= static_cast<std::int64_t>(Limits::min()) &&
+        (value < 0 || static_cast<std::uint64_t>(value) <= static_cast<std::uint64_t>(Limits::max())))
+      return static_cast<T>(value);
+    const T clamped = value < 0 ? Limits::min() : Limits::max();
+    LogOutOfRange(j, std::to_string(clamped));
+    return clamped;
+  }
+  if (j.is_number_float()) {
+    const double value = j.get<double>();
+    // Compared as doubles: the type's bounds, rounded to a double, may lie just outside it.
+    if (value > static_cast<double>(Limits::min()) - 1 && value < static_cast<double>(Limits::max())) {
+      return static_cast<T>(value);
+    }
+    const T clamped = value < 0 ? Limits::min() : Limits::max();
+    LogOutOfRange(j, std::to_string(clamped));
+    return clamped;
+  }
+  ThrowBadValue(j, "expected a whole number");
+}
+
+// A floating-point number from a saved number: finite, within the type's range and
+// kMaxSavedMagnitude. Null (how a NaN or an infinity was written) and an infinity leave `out` as
+// it was.
+template <class T>
+void ReadReal(const JsonIn& j, T& out) {
+  if (j.is_null()) {
+    LogOutOfRange(j, "the value it had");
+    return;
+  }
+  if (!j.is_number()) ThrowBadValue(j, "expected a number");
+  const double value = j.get<double>();
+  if (!std::isfinite(value)) {
+    LogOutOfRange(j, "the value it had");
+    return;
+  }
+  const double limit =
+      std::min(kMaxSavedMagnitude, static_cast<double>(std::numeric_limits<T>::max()));
+  if (std::fabs(value) > limit) {
+    LogOutOfRange(j, value < 0 ? "-" + std::to_string(limit) : std::to_string(limit));
+    out = static_cast<T>(value < 0 ? -limit : limit);
+    return;
+  }
+  out = static_cast<T>(value);
+}
+
 // Reads each declared member an object has; the others keep their values.
 template <class T>
 class MemberReader {
@@ -342,13 +476,11 @@ template <class T>
 void FromJsonValue(const JsonIn& j, T& out) {
   using namespace json_detail;
   if constexpr (std::is_floating_point_v<T>) {
-    if (j.is_null()) {  // a NaN or an infinity was written as null
-      out = std::numeric_limits<T>::quiet_NaN();
-    } else if (j.is_number()) {
-      out = static_cast<T>(j.get<double>());
-    } else {
-      ThrowBadValue(j, "expected a number");
-    }
+    ReadReal(j, out);
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    out = ReadWhole<T>(j);
+  } else if constexpr (std::is_enum_v<T>) {
+    out = static_cast<T>(ReadWhole<std::underlying_type_t<T>>(j));
   } else if constexpr (IsVector<T>::value) {
     out.clear();
     if (j.is_null()) return;
@@ -373,6 +505,8 @@ void FromJsonValue(const JsonIn& j, T& out) {
     if (!j.is_object()) ThrowBadValue(j, "expected an object");
     MemberReader<T> members(j, out);
     DescribeSavedForm<T>(members);
+    // A record whose members must hold together (a date's hour and month) puts them right.
+    if constexpr (requires { out.AfterSavedRead(); }) out.AfterSavedRead();
   } else {
     j.get_to(out);
   }

@@ -2,9 +2,9 @@
 
 #include <fmt/chrono.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 #include <typeinfo>
 
@@ -27,9 +27,12 @@ std::optional<std::string> JSONLoader::Load(const std::filesystem::path& filePat
     }
     throw std::system_error(errno, std::generic_category(), "cannot open " + filePath.string());
   }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  std::string text = std::move(contents).str();
+  std::string text;
+  std::array<char, 1 << 16> buffer;
+  while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0) {
+    text.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+    if (!file) break;
+  }
   if (file.bad()) {
     throw std::system_error(errno, std::generic_category(), "cannot read " + filePath.string());
   }
@@ -71,8 +74,13 @@ bool Loader::CheckIfShouldSaveBackup(const std::filesystem::path& file_path) con
 
 void Loader::LogLoadError(const std::exception& e) const {
   const std::string type = engine::fields_detail::Demangle(typeid(e).name());
-  engine::LogWarning(std::string("[Loader] Load ERROR ") + e.what() + " -- " + type + " -- " +
-                     e.what());
+  const std::string what = CutForLog(e.what());
+  engine::LogWarning("[Loader] Load ERROR " + what + " -- " + type + " -- " + what);
+}
+
+void Loader::LogUnreadable(const std::filesystem::path& path, const std::exception& e) const {
+  engine::LogWarning("[Loader] Cannot read " + path.string() + ": " + CutForLog(e.what()) +
+                     "; the file is kept as it is and not written this run");
 }
 
 bool Loader::KeepDamaged(const std::filesystem::path& path) const {
@@ -97,6 +105,12 @@ bool Loader::KeepDamaged(const std::filesystem::path& path) const {
 bool Loader::SaveText(const std::function<std::string()>& to_json, bool verbose_logging) {
   loader.stamp = clock_->UtcNow();
   last_save_error_.clear();
+  if (hold_files_) {
+    last_save_error_ = GetFilePath(false) + " could not be read at start; it is not replaced";
+    if (!hold_logged_) engine::LogWarning("[Loader] Not saving: " + last_save_error_);
+    hold_logged_ = true;
+    return false;
+  }
   try {
     const std::string text = to_json();  // once: the backup gets the same text
     loader.Save(GetFilePath(false), text, verbose_logging, true);

@@ -6,10 +6,12 @@
 //   <folder>/velk_<file key>.json          the main file
 //   <folder>/velk_<file key>_backup.json   the backup
 //
-// Every write replaces the file atomically (atomic_file.hpp). A main file that exists but cannot
-// be read is kept beside it as "<name>.json.damaged-<UTC time>" and the backup is read instead;
-// when that gives nothing either, the game starts from defaults and any backup still in place is
-// left untouched for the rest of the run, so it is never replaced by the defaults.
+// Every write replaces the file atomically (atomic_file.hpp). A main file whose text is not a save
+// is kept beside it as "<name>.json.damaged-<UTC time>" and the backup is read instead; when that
+// gives nothing either, the game starts from defaults and any backup still in place is left
+// untouched for the rest of the run, so it is never replaced by the defaults. A main file that
+// cannot be read at all (the disk or the folder fails, not its text) is no damage: it stays where
+// it is, the backup is read, and neither file is written for the rest of the run.
 
 #include <filesystem>
 #include <functional>
@@ -51,10 +53,11 @@ class JSONLoader {
     if (!text || text->empty()) return std::nullopt;
     try {
       T data{};
-      FromJsonValue(JsonIn::parse(*text), data);
+      FromJsonValue(ParseSaved(*text), data);
       return data;
     } catch (const JsonIn::exception& e) {
-      engine::Log("Error Deserializing File " + dataFilePath.string() + " : " + e.what());
+      engine::Log("Error Deserializing File " + dataFilePath.string() + " : " +
+                  CutForLog(e.what()));
       return std::nullopt;
     }
   }
@@ -63,7 +66,7 @@ class JSONLoader {
   template <class T>
   T LoadData(const std::filesystem::path& dataFilePath) const {
     T data{};
-    FromJsonValue(JsonIn::parse(Load(dataFilePath, true).value_or("")), data);
+    FromJsonValue(ParseSaved(Load(dataFilePath, true).value_or("")), data);
     return data;
   }
 
@@ -133,6 +136,9 @@ class Loader {
   // Whether the backup is held back this run because the game started from defaults after an
   // unreadable main file.
   bool backup_protected() const { return protect_backup_; }
+  // Whether this run leaves both files alone because the main one could not be read (an error
+  // of the disk or the folder, not of its text).
+  bool files_held() const { return hold_files_; }
   // Whether the last Get found a save file but could read none.
   bool last_read_failed() const { return last_read_failed_; }
   // Why the last Save failed; empty when it wrote everything.
@@ -141,9 +147,11 @@ class Loader {
   bool last_read_main() const { return last_read_main_; }
 
  private:
+  // The set in `path`; none with `unreadable` false when the file's text is not a save of it.
   template <class T>
-  std::optional<T> Read(const std::filesystem::path& path);
+  std::optional<T> Read(const std::filesystem::path& path, bool& unreadable);
   void LogLoadError(const std::exception& e) const;
+  void LogUnreadable(const std::filesystem::path& path, const std::exception& e) const;
   // Moves an unreadable file aside; returns whether the path is free now.
   bool KeepDamaged(const std::filesystem::path& path) const;
   bool SaveText(const std::function<std::string()>& to_json, bool verbose_logging);
@@ -152,6 +160,8 @@ class Loader {
   std::string _filePathBackup;  // without the extension
   const engine::Clock* clock_;
   bool protect_backup_ = false;
+  bool hold_files_ = false;  // the main file exists but could not be read: write neither file
+  bool hold_logged_ = false;
   bool last_read_failed_ = false;
   std::string last_save_error_;
   bool last_read_main_ = false;
@@ -164,7 +174,7 @@ std::optional<T> JSONLoader::LoadDataFromString(std::string_view data, bool encr
                                  ? SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(data)
                                  : std::string(data);
     T loaded{};
-    FromJsonValue(JsonIn::parse(text), loaded);
+    FromJsonValue(ParseSaved(text), loaded);
     return loaded;
   } catch (const std::exception&) {
     engine::Log("[JSONLoader] Unable to convert this string to Data");
@@ -173,13 +183,19 @@ std::optional<T> JSONLoader::LoadDataFromString(std::string_view data, bool encr
 }
 
 template <class T>
-std::optional<T> Loader::Read(const std::filesystem::path& path) {
+std::optional<T> Loader::Read(const std::filesystem::path& path, bool& unreadable) {
+  unreadable = false;
   try {
     std::optional<T> data = loader.LoadDataFromFilePath<T>(path, true);
     if (data) data->SetCreationTime(clock_->UtcNow());
-    return data;
+    return data;  // none: the text is not a save of this set
+  } catch (const SimpleXOREncryption::InvalidTextError& e) {
+    LogLoadError(e);  // not text: damaged like text that does not parse
+    return std::nullopt;
   } catch (const std::exception& e) {
-    LogLoadError(e);
+    // Reading failed (the disk, the folder, memory): the file may well be sound.
+    LogUnreadable(path, e);
+    unreadable = true;
     return std::nullopt;
   }
 }
@@ -189,27 +205,36 @@ std::optional<T> Loader::Get() {
   const std::filesystem::path main = GetFilePath(false);
   const std::filesystem::path backup = GetFilePath(true);
   bool main_damaged = false;
+  bool unreadable = false;
   last_read_failed_ = false;
   last_read_main_ = false;
   if (std::filesystem::exists(main)) {
     engine::Logf("[Loader] File Exists at {0}", main.string());
-    if (std::optional<T> data = Read<T>(main)) {
+    if (std::optional<T> data = Read<T>(main, unreadable)) {
       last_read_main_ = true;
       return data;
     }
-    main_damaged = true;
-    KeepDamaged(main);
+    if (unreadable) {
+      // Only text that cannot be parsed is damage. A file that could not be read stays where it
+      // is, and neither file of the set is written this run, so nothing replaces it: the game
+      // plays from the backup (or its defaults) and the next start reads the file again.
+      hold_files_ = true;
+    } else {
+      main_damaged = true;
+      KeepDamaged(main);
+    }
   }
   std::optional<T> data;
   if (std::filesystem::exists(backup)) {
     engine::Logf("[Loader] File Exists (backup) at {0}", backup.string());
-    data = Read<T>(backup);
+    bool backup_unreadable = false;
+    data = Read<T>(backup, backup_unreadable);
     if (!data) {
       last_read_failed_ = true;
-      if (!KeepDamaged(backup) && main_damaged) protect_backup_ = true;
+      if (backup_unreadable || (!KeepDamaged(backup) && main_damaged)) protect_backup_ = true;
     }
   }
-  if (main_damaged && !data) {
+  if ((main_damaged || unreadable) && !data) {
     last_read_failed_ = true;
     engine::LogWarning("[Loader] No readable copy of " + main.string() +
                        "; starting from defaults");

@@ -1,5 +1,6 @@
 #include "persistence/user_data.hpp"
 
+#include <limits>
 #include <type_traits>
 
 namespace User::Data {
@@ -89,7 +90,9 @@ bool UserDataTemplate::LoadCloudSaveData(const CloudSaveTable* cloud_save_data,
 
 void UserDataTemplate::SaveCloudSaveData(CloudSaveTable& save_data) {
   SaveCloud(Time_last_saved, save_data);
-  Save_Version.SetValue(Save_Version.Value() + 1);  // every save, changed or not
+  // Every save, changed or not; a version at the top of its range stays there.
+  if (Save_Version.Value() < std::numeric_limits<std::int32_t>::max())
+    Save_Version.SetValue(Save_Version.Value() + 1);
   SaveCloud(Save_Version, save_data);
 }
 
@@ -218,9 +221,9 @@ bool UserDataServerSide::LoadCloudSaveData(const CloudSaveTable* cloud_save_data
     const auto entry = cloud_save_data->find(key + "_" + data_download_required.name());
     if (entry != cloud_save_data->end()) {
       try {
-        force_cloud_download = JsonIn::parse(entry->second).get<bool>();
+        force_cloud_download = ParseSaved(entry->second).get<bool>();
       } catch (const std::exception& e) {
-        engine::Log(std::string("JsonConvert.Deserialize Exception Caught: ") + e.what());
+        engine::Log("JsonConvert.Deserialize Exception Caught: " + CutForLog(e.what()));
       }
     }
   }

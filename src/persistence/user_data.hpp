@@ -246,7 +246,7 @@ void UserDataTemplate::SaveCloud(const C& container, CloudSaveTable& table) cons
   try {
     table[key + "_" + container.name()] = ToJsonText(container.Value());
   } catch (const std::exception& e) {
-    engine::Log(std::string("JsonConvert.Serialize Exception Caught: ") + e.what());
+    engine::Log("JsonConvert.Serialize Exception Caught: " + CutForLog(e.what()));
   }
 }
 
@@ -257,10 +257,10 @@ void UserDataTemplate::LoadCloud(C& container, const CloudSaveTable* table) cons
   if (entry == table->end()) return;
   try {
     typename C::ValueType value{};
-    FromJsonValue(JsonIn::parse(entry->second), value);
+    FromJsonValue(ParseSaved(entry->second), value);
     container.SetValue(std::move(value));
   } catch (const std::exception& e) {
-    engine::Log(std::string("JsonConvert.Deserialize Exception Caught: ") + e.what());
+    engine::Log("JsonConvert.Deserialize Exception Caught: " + CutForLog(e.what()));
   }
 }
 

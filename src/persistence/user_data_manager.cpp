@@ -1,5 +1,7 @@
 #include "persistence/user_data_manager.hpp"
 
+#include <memory>
+
 #include "engine/box.hpp"
 #include "engine/format.hpp"
 #include "engine/log.hpp"
@@ -56,7 +58,9 @@ bool UserDataManager::Ready(std::string_view what) const {
 }
 
 Loader UserDataManager::MakeLoader(const std::string& data_type_key) const {
-  return Loader(data_folder_, std::string(_game_key), data_type_key, *clock_);
+  Loader loader(data_folder_, std::string(_game_key), data_type_key, *clock_);
+  loader.loader.writer = file_writer_;
+  return loader;
 }
 
 std::optional<CloudSaveTable> UserDataManager::CloudTable(const CloudSaveData* cloud_save_data,
@@ -65,7 +69,7 @@ std::optional<CloudSaveTable> UserDataManager::CloudTable(const CloudSaveData* c
   const auto record = cloud_save_data->find(key);
   if (record == cloud_save_data->end()) return std::nullopt;
   try {
-    const Json parsed = Json::parse(record->second);
+    const Json parsed = ParseSaved<Json>(record->second);
     if (!parsed.is_object()) throw std::invalid_argument("not an object");
     CloudSaveTable table;
     for (const auto& [entry, value] : parsed.items()) {
@@ -73,7 +77,8 @@ std::optional<CloudSaveTable> UserDataManager::CloudTable(const CloudSaveData* c
     }
     return table;
   } catch (const std::exception& e) {
-    engine::LogWarning("[" + name() + "] The cloud record " + key + " is not a table: " + e.what());
+    engine::LogWarning("[" + name() + "] The cloud record " + key + " is not a table: " +
+                       CutForLog(e.what()));
     return std::nullopt;
   }
 }
@@ -102,6 +107,7 @@ void UserDataManager::Load(bool reset_data_qa, const std::optional<std::string>&
   }
   if (data_folder_.empty()) data_folder_ = engine::DataFolder();
   const bool use_cloud = cloud_save_data != nullptr && !reset_cloud_save_qa;
+  RemoveStaleTemporaryFiles(data_folder_);
 
   _data_persistent_loader = MakeLoader("data_persistent");
   _server_side_loader = MakeLoader("data_server_side");
@@ -204,9 +210,7 @@ void UserDataManager::SetupServerSide(bool reset_data_qa, const CloudSaveData* c
       container.data.LoadCloudSaveData(&*table, force);
     }
   }
-  GrantPrestigeGemsToWorld("world_1", true);
-  GrantPrestigeGemsToWorld("world_2", true);
-  GrantBoostGems();
+  GrantQueuedGemsAtStart();
   container.data.CheckData();
   container.data.OnLoaded();
 }
@@ -218,9 +222,22 @@ void UserDataManager::LoadUserDataWorld(bool reset_data_qa) {
                engine::FormatBool(reset_data_qa));
   UserDataWorldContainer* source = FindWorld(curr_user_data_world_key);
   if (source == nullptr) {
+    // A save or a cloud record naming a world this game does not have: the default world is
+    // played and saved under its own name, and no other world's file is touched.
+    source = FindWorld("world_1");
+    if (source == nullptr) {
+      for (UserDataWorldContainer* container : _data_world_containers)
+        if (container != nullptr && source == nullptr) source = container;
+    }
+    if (source == nullptr) {
+      engine::LogWarning("[" + name() + "] No world data set has the key " +
+                         curr_user_data_world_key + ", and there is no world to play instead");
+      return;
+    }
     engine::LogWarning("[" + name() + "] No world data set has the key " +
-                       curr_user_data_world_key);
-    return;
+                       curr_user_data_world_key + "; playing " + source->data.key + " instead");
+    curr_user_data_world_key = source->data.key;
+    persistent().strings.Set("curr_user_data_world", curr_user_data_world_key);
   }
   UserDataWorldContainer& active = *_curr_data_world_container;
   active.Replace(source->data);
@@ -250,50 +267,173 @@ void UserDataManager::LoadUserDataWorld(bool reset_data_qa) {
   active.data.OnLoaded();
 }
 
+// Queued gems reach their set exactly once, also when the game is killed in the middle. The gems
+// and the zeroed queue entry live in two files, and no order of two writes is safe alone: zeroing
+// first loses the gems to a crash in between, adding first grants them twice. So the receiving set
+// also keeps a receipt of the gems it took (a doubles entry), written in the same file write as
+// the gems:
+//   1. the receiving set is written with the gems added and the receipt;
+//   2. the server-side set is written with the queue entry zeroed;
+//   3. the receiving set is written again without the receipt.
+// A start that finds a receipt and still the same amount queued knows that step 1 happened and
+// step 2 did not: it zeroes the entry without adding. A receipt with nothing queued is just
+// dropped. A failed step 1 takes the gems back out, so the grant waits in its queue; a failed step
+// 2 keeps the receipt until the next start.
+struct UserDataManager::Grant {
+  Grant(std::string entry_key, DoubleTable* receiving, std::string_view gems_key,
+        std::string_view lifetime_key, std::string_view receipt_key,
+        std::function<bool()> write_now, std::function<void()> write_later)
+      : entry(std::move(entry_key)), doubles(receiving), gems(gems_key), lifetime(lifetime_key),
+        receipt(receipt_key), write(std::move(write_now)), finish(std::move(write_later)) {}
+
+  std::string entry;                  // the server-side doubles entry that queues the gems
+  DoubleTable* doubles;               // the receiving set's doubles
+  std::string_view gems, lifetime;    // the receiving entries
+  std::string_view receipt;           // the receipt's entry in the receiving set
+  std::function<bool()> write;        // writes the receiving set now; whether it worked
+  std::function<void()> finish;       // writes it once the entry is zeroed in its file
+  double added = 0;
+  bool had_receipt = false;
+  std::optional<double> before_gems, before_lifetime, before_receipt;
+};
+
+namespace {
+
+std::optional<double> Entry(const DoubleTable& doubles, std::string_view key) {
+  const auto it = doubles.Value().find(std::string(key));
+  if (it == doubles.Value().end()) return std::nullopt;
+  return it->second;
+}
+
+void Restore(DoubleTable& doubles, std::string_view key, const std::optional<double>& value) {
+  if (value) {
+    doubles.Set(std::string(key), *value);
+  } else {
+    doubles.Value().erase(std::string(key));
+  }
+}
+
+}  // namespace
+
+void UserDataManager::ApplyGrants(std::vector<Grant>& grants) {
+  if (!_server_side_loader || !_data_persistent_loader) {
+    engine::LogWarning("[" + name() + "] Queued gems wait: nothing is loaded yet");
+    return;
+  }
+  DoubleTable& queue = server_side().doubles;
+  bool zeroed = false;
+  for (Grant& grant : grants) {
+    DoubleTable& doubles = *grant.doubles;
+    const double taken = doubles.Get(std::string(grant.receipt), 0.0);
+    grant.had_receipt = taken != 0;
+    if (grant.had_receipt && queue.Get(grant.entry, 0.0) == taken) {
+      engine::LogWarning("[" + name() + "] " + grant.entry +
+                         ": these gems were granted before the game ended; not granting again");
+      queue.Set(grant.entry, 0.0);
+      zeroed = true;
+    }
+    const double gems = queue.Get(grant.entry, 0.0);
+    if (gems == 0) continue;
+    grant.before_gems = Entry(doubles, grant.gems);
+    grant.before_lifetime = Entry(doubles, grant.lifetime);
+    grant.before_receipt = Entry(doubles, grant.receipt);
+    doubles.Set(std::string(grant.gems), doubles.Get(std::string(grant.gems), 0.0) + gems);
+    doubles.Set(std::string(grant.lifetime), doubles.Get(std::string(grant.lifetime), 0.0) + gems);
+    doubles.Set(std::string(grant.receipt), gems);
+    grant.added = gems;
+  }
+  for (Grant& grant : grants) {  // step 1
+    if (grant.added == 0) continue;
+    if (!grant.write()) {
+      engine::LogWarning("[" + name() + "] " + grant.entry +
+                         ": the gems could not be saved; they stay queued");
+      Restore(*grant.doubles, grant.gems, grant.before_gems);
+      Restore(*grant.doubles, grant.lifetime, grant.before_lifetime);
+      Restore(*grant.doubles, grant.receipt, grant.before_receipt);
+      grant.added = 0;
+      continue;
+    }
+    queue.Set(grant.entry, 0.0);
+    zeroed = true;
+  }
+  if (zeroed && !_server_side_loader->Save(server_side(), verbose_logging)) return;  // step 2
+  for (Grant& grant : grants) {  // step 3
+    if (grant.added == 0 && !grant.had_receipt) continue;
+    grant.doubles->Value().erase(std::string(grant.receipt));
+    grant.finish();
+  }
+}
+
+UserDataManager::Grant UserDataManager::BoostGrant() {
+  const auto write = [this] { return _data_persistent_loader->Save(persistent(), verbose_logging); };
+  return Grant{"boost_gems_to_grant", &persistent().doubles, "premium_gems",
+               "premium_gems_lifetime", "boost_gems_granted", write, write};
+}
+
+std::optional<UserDataManager::Grant> UserDataManager::WorldGrantAtStart(
+    const std::string& world_key) {
+  WorldAtStart* started = StartingWorld(world_key);
+  if (started == nullptr) {
+    if (server_side().doubles.Get(world_key + "_prestige_gems_to_grant", 0.0) != 0)
+      engine::LogWarning("[" + name() + "] No world data set has the key " + world_key);
+    return std::nullopt;
+  }
+  UserDataWorld& world = started->container->data;
+  return Grant{world_key + "_prestige_gems_to_grant",
+               &world.doubles,
+               "gems",
+               "gems_lifetime",
+               "prestige_gems_granted",
+               [this, started] { return started->loader.Save(started->container->data,
+                                                             verbose_logging); },
+               [started] { started->write = true; }};  // Load writes it after the server side
+}
+
+void UserDataManager::GrantQueuedGemsAtStart() {
+  std::vector<Grant> grants;
+  for (const char* world_key : {"world_1", "world_2"}) {
+    if (auto grant = WorldGrantAtStart(world_key)) grants.push_back(std::move(*grant));
+  }
+  grants.push_back(BoostGrant());
+  ApplyGrants(grants);
+}
+
 void UserDataManager::GrantPrestigeGemsToWorld(const std::string& world_key,
                                                bool bypass_world_check) {
   const std::string entry = world_key + "_prestige_gems_to_grant";
-  const double gems = server_side().doubles.Get(entry, 0.0);
-  if (gems == 0) return;
+  if (server_side().doubles.Get(entry, 0.0) == 0) return;
   // The active world's state in memory would overwrite the file; its grant waits for a start.
   if (curr_user_data_world_key == world_key && !bypass_world_check) return;
+  if (starting_worlds_ != nullptr) {
+    std::vector<Grant> grants;
+    if (auto grant = WorldGrantAtStart(world_key)) grants.push_back(std::move(*grant));
+    ApplyGrants(grants);
+    return;
+  }
   UserDataWorldContainer* container = FindWorld(world_key);
   if (container == nullptr) {
     engine::LogWarning("[" + name() + "] No world data set has the key " + world_key);
     return;
   }
-  const auto add_gems = [gems](UserDataWorld& world) {
-    DoubleTable& doubles = world.doubles;
-    doubles.Set("gems", doubles.Get("gems", 0.0) + gems);
-    doubles.Set("gems_lifetime", doubles.Get("gems_lifetime", 0.0) + gems);
-  };
-  if (WorldAtStart* started = StartingWorld(world_key)) {
-    // At start the set was just read: the gems join it, and Load writes its file once.
-    add_gems(container->data);
-    started->write = true;
-  } else {
-    const UserDataWorld template_set = container->data;
-    Loader loader = MakeLoader(world_key);
-    loader.Load(container->data);
-    if (loader.last_read_failed()) {
-      engine::Log("[" + name() + "] error loading world data");
-      container->data.SetDefaults();
-    }
-    container->data.LoadDefaults(template_set);
-    add_gems(container->data);
-    loader.Save(container->data, verbose_logging);
+  const UserDataWorld template_set = container->data;
+  auto loader = std::make_shared<Loader>(MakeLoader(world_key));
+  loader->Load(container->data);
+  if (loader->last_read_failed()) {
+    engine::Log("[" + name() + "] error loading world data");
+    container->data.SetDefaults();
   }
-  server_side().doubles.Set(entry, 0.0);
+  container->data.LoadDefaults(template_set);
+  const auto write = [this, loader, container] {
+    return loader->Save(container->data, verbose_logging);
+  };
+  std::vector<Grant> grants{Grant{entry, &container->data.doubles, "gems", "gems_lifetime",
+                                  "prestige_gems_granted", write, write}};
+  ApplyGrants(grants);
 }
 
 void UserDataManager::GrantBoostGems() {
-  const double gems = server_side().doubles.Get("boost_gems_to_grant", 0.0);
-  DoubleTable& doubles = persistent().doubles;
-  doubles.Set("premium_gems", doubles.Get("premium_gems", 0.0) + gems);
-  doubles.Set("premium_gems_lifetime", doubles.Get("premium_gems_lifetime", 0.0) + gems);
-  // Granted gems are written at once; without any, the file already holds the set.
-  if (gems != 0) _data_persistent_loader->Save(persistent(), verbose_logging);
-  server_side().doubles.Set("boost_gems_to_grant", 0.0);
+  std::vector<Grant> grants{BoostGrant()};
+  ApplyGrants(grants);
 }
 
 void UserDataManager::RefreshCloudSaveData(const CloudSaveData* cloud_save_data) {

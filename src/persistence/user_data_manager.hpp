@@ -4,14 +4,16 @@
 // the active world, resets a world's prestige containers, grants gems the backend operator queued
 // on the server-side set, and saves everything, sending each saved set as a cloud record.
 //
-// A start (Load) reads each save file once, in this order:
+// A start (Load) first removes the temporary files that killed runs left in the data folder, then
+// reads each save file once, in this order:
 //   1. the persistent set;
 //   2. every world set, merged with its cloud record;
 //   3. the server-side set, merged with its cloud record; the gems it queues are added to their
-//      world sets and to the persistent set;
+//      world sets and to the persistent set, which are written at once, and then the server-side
+//      set with its queue zeroed (each grant happens exactly once, see ApplyGrants);
 //   4. the world sets whose file no longer holds what was loaded (no readable main file, a cloud
 //      record, granted gems) or whose backup is a day old are written, and the persistent set
-//      when boost gems were granted;
+//      again when boost gems were granted;
 //   5. the active world takes its set and its file as loaded above.
 // Nothing else is written at start; the first save writes the rest.
 
@@ -66,6 +68,8 @@ class UserDataManager : public engine::Asset {
 
   // Where the files go and which clock dates them; set before Load.
   void Configure(std::filesystem::path data_folder, const engine::Clock& clock);
+  // What writes the files (a test's, failing on demand); none: the real file system.
+  void SetFileWriter(const FileWriter* writer) { file_writer_ = writer; }
 
   void Reset();  // not loaded, nobody waiting
   // Loads every data set, synchronously. The first, second and fourth arguments are testing
@@ -120,6 +124,12 @@ class UserDataManager : public engine::Asset {
   WorldAtStart* StartingWorld(const std::string& key) const;
   template <class Set>
   void SaveData(Set& data, Loader& loader);
+  struct Grant;
+  // Moves queued gems into their sets, each exactly once across a crash (see the .cpp).
+  void ApplyGrants(std::vector<Grant>& grants);
+  Grant BoostGrant();
+  std::optional<Grant> WorldGrantAtStart(const std::string& world_key);
+  void GrantQueuedGemsAtStart();
 
   std::optional<Loader> _data_persistent_loader, _data_world_loader, _server_side_loader;
   std::vector<WorldAtStart>* starting_worlds_ = nullptr;  // the world sets while Load runs
@@ -128,6 +138,7 @@ class UserDataManager : public engine::Asset {
   engine::CallbackList<> _on_user_loaded;
   std::filesystem::path data_folder_;
   const engine::Clock* clock_ = nullptr;
+  const FileWriter* file_writer_ = nullptr;
 };
 
 }  // namespace User::Data

@@ -7,14 +7,24 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/log.hpp"
+
 namespace services {
 
 using nlohmann::json;
 
 namespace {
 
-constexpr int kConnectTimeoutSeconds = 2;
-constexpr int kReadTimeoutSeconds = 5;
+// How often the watchdog tries again to cut a request short (a connect in progress is not cut).
+constexpr auto kWatchInterval = std::chrono::milliseconds(20);
+
+// A session token goes into a request header: only visible ASCII may, never a line break.
+bool UsableInHeader(const std::string& token) {
+  if (token.empty()) return false;
+  for (const char c : token)
+    if (c < 0x21 || c > 0x7E) return false;
+  return true;
+}
 
 // The address as the client needs it: "scheme://host[:port]". Trailing slashes go (the request
 // paths bring their own); empty when the address carries a path, which the service never has.
@@ -42,7 +52,9 @@ CloudError StatusFailure(const std::string& what, const httplib::Response& respo
   std::string message = what + " answered " + std::to_string(response.status);
   const json body = json::parse(response.body, nullptr, false);
   if (body.is_object() && body.contains("error") && body["error"].is_string()) {
-    message += ": " + body["error"].get<std::string>();
+    constexpr std::size_t kShown = 200;  // the service's reason, never a whole hostile body
+    const std::string& reason = body["error"].get_ref<const std::string&>();
+    message += ": " + reason.substr(0, kShown) + (reason.size() > kShown ? "…" : "");
   }
   return {message, response.status, TransportError::kNone};
 }
@@ -56,8 +68,9 @@ const json* MemberOrNull(const json& answer, const char* name) {
 
 }  // namespace
 
-HttpCloudBackend::HttpCloudBackend(engine::Host& host, std::string base_url)
-    : host_(host), base_url_(ServiceRoot(base_url)) {
+HttpCloudBackend::HttpCloudBackend(engine::Host& host, std::string base_url,
+                                   HttpCloudLimits limits)
+    : host_(host), base_url_(ServiceRoot(base_url)), limits_(limits) {
   if (base_url.empty()) {
     unusable_reason_ = "no cloud service address is configured";
     return;
@@ -76,7 +89,10 @@ HttpCloudBackend::HttpCloudBackend(engine::Host& host, std::string base_url)
     unusable_reason_ =
         "the cloud service address \"" + base_url_ + "\" is not usable: " + error.what();
   }
-  if (unusable_reason_.empty()) worker_ = std::thread([this] { RunWorker(); });
+  if (unusable_reason_.empty()) {
+    worker_ = std::thread([this] { RunWorker(); });
+    watchdog_ = std::thread([this] { RunWatchdog(); });
+  }
 }
 
 HttpCloudBackend::~HttpCloudBackend() {
@@ -87,7 +103,34 @@ HttpCloudBackend::~HttpCloudBackend() {
     queue_.clear();
   }
   wake_.notify_one();
+  watch_.notify_one();
   if (worker_.joinable()) worker_.join();
+  {
+    std::lock_guard lock(mutex_);
+    client_ = nullptr;
+  }
+  watch_.notify_one();
+  if (watchdog_.joinable()) watchdog_.join();
+}
+
+void HttpCloudBackend::RunWatchdog() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!in_flight_) {
+      if (stopping_ && client_ == nullptr) return;
+      watch_.wait(lock);  // until a request starts, or the client goes
+      continue;
+    }
+    if (stopping_ || std::chrono::steady_clock::now() >= deadline_) {
+      // Shutting the socket down ends a read or write at once. A connect in progress is not
+      // reached; it ends within the connect timeout, and the next round stops what follows it.
+      cut_short_ = true;
+      if (client_ != nullptr) client_->stop();
+      watch_.wait_for(lock, kWatchInterval);
+    } else {
+      watch_.wait_until(lock, std::min(deadline_, std::chrono::steady_clock::now() + kWatchInterval));
+    }
+  }
 }
 
 void HttpCloudBackend::Send(std::string method, std::string path, std::string body, Parser parse,
@@ -133,35 +176,81 @@ void HttpCloudBackend::Resolve(std::uint64_t id, const Outcome& outcome) {
 
 void HttpCloudBackend::RunWorker() {
   httplib::Client client(base_url_);
-  client.set_connection_timeout(kConnectTimeoutSeconds);
-  client.set_read_timeout(kReadTimeoutSeconds);
-  client.set_write_timeout(kReadTimeoutSeconds);
+  // Seconds and microseconds, as the client takes them.
+  const auto split = [](std::chrono::milliseconds timeout) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout - seconds);
+    return std::pair<time_t, time_t>(static_cast<time_t>(seconds.count()),
+                                     static_cast<time_t>(micros.count()));
+  };
+  const auto connect = split(limits_.connect_timeout);
+  const auto read = split(limits_.read_timeout);
+  client.set_connection_timeout(connect.first, connect.second);
+  client.set_read_timeout(read.first, read.second);
+  client.set_write_timeout(read.first, read.second);
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
+  {
+    std::lock_guard lock(mutex_);
+    client_ = &client;
+  }
 
   for (;;) {
     Request request;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
+      if (stopping_) break;
       request = std::move(queue_.front());
       queue_.pop_front();
+      in_flight_ = true;
+      cut_short_ = false;
+      deadline_ = std::chrono::steady_clock::now() + limits_.request_deadline;
     }
-    Deliver(request.id, Perform(client, request));
+    watch_.notify_one();
+    Outcome outcome = Perform(client, request);
+    {
+      std::lock_guard lock(mutex_);
+      in_flight_ = false;
+    }
+    Deliver(request.id, std::move(outcome));
   }
+  std::lock_guard lock(mutex_);
+  in_flight_ = false;
+  client_ = nullptr;
 }
 
 HttpCloudBackend::Outcome HttpCloudBackend::Perform(httplib::Client& client,
                                                     const Request& request) {
   const std::string what = request.method + " " + base_url_ + request.path;
-  httplib::Headers headers;
-  if (!request.token.empty()) headers.emplace("Authorization", "Bearer " + request.token);
+  httplib::Request sent;
+  sent.method = request.method;
+  sent.path = request.path;
+  if (!request.token.empty()) sent.set_header("Authorization", "Bearer " + request.token);
+  if (request.method != "GET") {
+    sent.body = request.body;
+    sent.set_header("Content-Type", "application/json");
+  }
+  // The answer's body is taken in pieces and refused past its limit, so that a huge answer
+  // never fills the memory.
+  std::string body;
+  bool too_large = false;
+  sent.content_receiver = [&](const char* data, std::size_t length, std::uint64_t,
+                              std::uint64_t) {
+    if (length > limits_.max_answer_bytes - body.size()) {
+      too_large = true;
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  };
   const auto send = [&] {
-    return request.method == "GET" ? client.Get(request.path, headers)
-           : request.method == "PUT"
-               ? client.Put(request.path, headers, request.body, "application/json")
-               : client.Post(request.path, headers, request.body, "application/json");
+    body.clear();
+    return client.send(sent);
+  };
+  const auto cut_short = [this] {
+    std::lock_guard lock(mutex_);
+    return cut_short_;
   };
 
   // The service closes a kept-alive connection after a few idle seconds. A request that meets
@@ -171,12 +260,23 @@ HttpCloudBackend::Outcome HttpCloudBackend::Perform(httplib::Client& client,
   const bool reused = client.is_socket_open() != 0;
   const auto started = std::chrono::steady_clock::now();
   httplib::Result result = send();
-  if (!result && reused &&
+  if (!result && reused && !too_large && !cut_short() &&
       (result.error() == httplib::Error::Write || result.error() == httplib::Error::Read) &&
-      std::chrono::steady_clock::now() - started < std::chrono::seconds(kReadTimeoutSeconds)) {
+      std::chrono::steady_clock::now() - started < limits_.read_timeout) {
     result = send();
   }
+  if (too_large) {
+    return CloudError{what + " failed: the answer is larger than " +
+                          std::to_string(limits_.max_answer_bytes) + " bytes",
+                      0, TransportError::kBadAnswer};
+  }
+  if (cut_short()) {
+    return CloudError{what + " failed: no whole answer came back within " +
+                          std::to_string(limits_.request_deadline.count()) + " ms",
+                      0, TransportError::kTimeout};
+  }
   if (!result) return TransportFailure(what, result.error());
+  result->body = std::move(body);
   if (result->status < 200 || result->status >= 300) return StatusFailure(what, *result);
   try {
     return request.parse(json::parse(result->body));
@@ -191,9 +291,17 @@ HttpCloudBackend::Outcome HttpCloudBackend::Perform(httplib::Client& client,
 void HttpCloudBackend::LoginWithDevice(const std::string& device_id, LoginCallback on_ok,
                                        ErrorCallback on_error) {
   Parser parse = [](const json& answer) -> Answer {
-    return LoginResult{
+    LoginResult login{
         answer.at("player_id").get<std::string>(), answer.at("session_token").get<std::string>(),
         answer.at("social_linked").get<bool>(), answer.at("new_account").get<bool>()};
+    // The token is sent back in a header of every later request: one that could end that header
+    // (a line break) or is empty is refused, and the game stays logged out.
+    if (!UsableInHeader(login.session_token)) {
+      engine::LogWarning("[HttpCloudBackend] The session token of the login answer is refused: "
+                         "it is empty or holds characters a request header cannot carry");
+      throw std::runtime_error("the session token is not usable in a request header");
+    }
+    return login;
   };
   Send("POST", "/v1/login/device", json{{"device_id", device_id}}.dump(), parse, false,
        {[on_ok = std::move(on_ok)](const Answer& a) { on_ok(std::get<LoginResult>(a)); },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,16 @@ class Client;
 
 namespace services {
 
+// How long a request may take and how much it may bring back. A service that answers slowly (a
+// byte every few seconds) or without end (a gigabyte) fails the request instead of holding the
+// game: every read has its timeout, every request its deadline and every answer its size limit.
+struct HttpCloudLimits {
+  std::chrono::milliseconds connect_timeout{2000};
+  std::chrono::milliseconds read_timeout{5000};       // for each read and write
+  std::chrono::milliseconds request_deadline{10000};  // for the whole request, answer included
+  std::size_t max_answer_bytes = std::size_t{32} << 20;
+};
+
 // The client of the studio-cloud service. Requests run one at a time on a worker thread of its
 // own; every answer is posted to the host and its callback runs on the main thread at the start
 // of the next frame. The worker never sees the callbacks: it turns a request into an answer or an
@@ -31,8 +42,9 @@ class HttpCloudBackend : public CloudBackend {
  public:
   // `base_url` is the service's address, for example "http://127.0.0.1:8750"; a trailing slash
   // makes no difference.
-  HttpCloudBackend(engine::Host& host, std::string base_url);
-  // Drops waiting requests and waits for the one in flight; its answer is never delivered.
+  HttpCloudBackend(engine::Host& host, std::string base_url, HttpCloudLimits limits = {});
+  // Drops waiting requests and cuts the one in flight short; its answer is never delivered. Takes
+  // at most about the connect timeout, however slowly the service answers.
   ~HttpCloudBackend() override;
   HttpCloudBackend(const HttpCloudBackend&) = delete;
   HttpCloudBackend& operator=(const HttpCloudBackend&) = delete;
@@ -73,11 +85,14 @@ class HttpCloudBackend : public CloudBackend {
   void Deliver(std::uint64_t id, Outcome outcome);         // from any thread
   void Resolve(std::uint64_t id, const Outcome& outcome);  // main thread
   void RunWorker();
+  // Cuts the request in flight short once its deadline has passed, or at once when stopping.
+  void RunWatchdog();
   Outcome Perform(httplib::Client& client, const Request& request);
 
   engine::Host& host_;
   std::string base_url_;          // without a trailing slash; named in every error message
   std::string unusable_reason_;  // why no request can be sent; empty when the URL is usable
+  HttpCloudLimits limits_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // Main thread only.
@@ -89,7 +104,14 @@ class HttpCloudBackend : public CloudBackend {
   std::condition_variable wake_;
   std::deque<Request> queue_;
   bool stopping_ = false;
+  // The worker's client while it runs, and the request it is performing.
+  httplib::Client* client_ = nullptr;
+  bool in_flight_ = false;
+  bool cut_short_ = false;  // the watchdog stopped the request in flight
+  std::chrono::steady_clock::time_point deadline_;
+  std::condition_variable watch_;
   std::thread worker_;
+  std::thread watchdog_;
 };
 
 }  // namespace services

@@ -116,6 +116,27 @@ TEST(LogFileTest, RotatesAtTheCapKeepingGenerations) {
   EXPECT_EQ(ReadAll(file.string() + ".1"), last_run);
 }
 
+// A previous log that cannot be moved on is continued, never truncated; a full disk loses lines
+// and nothing else.
+TEST(LogFileTest, AStartNeverTruncatesThePreviousLog) {
+  testing_support::TempDir folder;
+  const fs::path file = folder.path() / "studio.log";
+  std::ofstream(file) << "the last run\n";
+  fs::create_directories(file.string() + ".1/in the way");  // the only generation is taken
+  {
+    studio::LogFile log(file, 1000, 1);
+    log.Write("a new run");
+  }
+  EXPECT_EQ(ReadAll(file), "the last run\na new run\n");
+
+  testing::internal::CaptureStderr();
+  studio::LogFile full("/dev/full");
+  full.Write("lost");
+  full.Write("lost too");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning: [Log] cannot write the log file; lines are lost\n");
+}
+
 TEST(LogFileTest, StderrShowsEachWarningOnceAndCountsTheRepeats) {
   testing::internal::CaptureStderr();
   studio::StderrEcho echo(false);

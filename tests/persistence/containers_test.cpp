@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/date_time_data.hpp"
@@ -157,6 +160,56 @@ TEST(ContainerFormTest, WrongKindsAreErrors) {
   DataDictionary<engine::DateTime, int> dates;
   EXPECT_THROW(User::FromJsonValue(JsonIn::parse(R"({"Value":{"yesterday":1}})"), dates),
                JsonIn::exception);
+}
+
+// A hostile record's numbers: whole numbers are clamped to their type, doubles to 1e300, floats to
+// their range; null and infinities leave the value as it was. Nothing overflows on the way.
+TEST(ContainerFormTest, OutOfRangeNumbersAreClampedOrRefused) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const std::pair<const char*, std::int32_t> whole[] = {
+      {"1e300", kMax},          {"-1e300", kMin},         {"2147483648", kMax},
+      {"-2147483649", kMin},    {"18446744073709551615", kMax},
+      {"-9223372036854775808", kMin}, {"-3.9", -3},        {"2147483647", kMax},
+  };
+  for (const auto& [text, expected] : whole) {
+    std::int32_t value = 7;
+    User::FromJsonValue(JsonIn::parse(text), value);
+    EXPECT_EQ(value, expected) << text;
+  }
+  const std::pair<const char*, double> doubles[] = {
+      {"-1e308", -1e300}, {"1e301", 1e300}, {"null", 7.0}, {"2.5", 2.5}};
+  for (const auto& [text, expected] : doubles) {
+    double value = 7;
+    User::FromJsonValue(JsonIn::parse(text), value);
+    EXPECT_EQ(value, expected) << text;
+  }
+  const std::pair<const char*, float> floats[] = {
+      {"1e300", std::numeric_limits<float>::max()},
+      {"-1e39", -std::numeric_limits<float>::max()},
+      {"null", 7.0f}};
+  for (const auto& [text, expected] : floats) {
+    float value = 7;
+    User::FromJsonValue(JsonIn::parse(text), value);
+    EXPECT_EQ(value, expected) << text;
+  }
+
+  // A date at the end of every count goes on counting without overflowing, and a month out of
+  // range is put back into it.
+  DateTimeData date;
+  User::FromJsonValue(JsonIn::parse(R"({"_day":7,"_date":28,"_year":2147483647,"_hour":23,)"
+                                    R"("_minutes":1e300,"_month":-5,"_season":9,)"
+                                    R"("_total_number_days":2147483647,)"
+                                    R"("_total_number_weeks":2147483647})"),
+                      date);
+  EXPECT_EQ(date._minutes, 59);
+  EXPECT_EQ(date._month, 0);
+  EXPECT_EQ(date._season, 4);
+  date._month = 12;
+  date.AdvanceMinutes(1);  // a new day, month and year
+  EXPECT_EQ(date._year, kMax);
+  EXPECT_EQ(date._total_number_days, kMax);
+  EXPECT_EQ(date._total_number_weeks, kMax);
 }
 
 TEST(RecordFormTest, RecordsWriteTheirMembersInOrderAndReadBack) {

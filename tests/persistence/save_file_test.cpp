@@ -165,6 +165,16 @@ TEST_F(SaveFileTest, DamagedMainIsKeptAsideAndTheBackupLoads) {
       {"garbage", [](const std::string&) { return std::string("\x01\xFFnot a save\x80", 13); }},
       {"unscrambled JSON of another kind", [](const std::string&) { return std::string("[1,2]"); }},
       {"empty", [](const std::string&) { return std::string(); }},
+      {"nested 100,000 levels deep",
+       [](const std::string&) {
+         return EncryptorDecryptor::EncryptDecrypt(std::string(100000, '[') +
+                                                   std::string(100000, ']'));
+       }},
+      {"a huge bad value",
+       [](const std::string&) {
+         return EncryptorDecryptor::EncryptDecrypt(R"({"doubles":{"Value":[")" +
+                                                   std::string(1 << 20, 'x') + R"("]}})");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,6 +188,11 @@ TEST_F(SaveFileTest, DamagedMainIsKeptAsideAndTheBackupLoads) {
     Loader loader = MakeLoader();
     EXPECT_EQ(Gems(loader.Get<UserDataServerSide>()), 1);
     EXPECT_GE(log_.Warnings(), 1);
+    for (const auto& line : log_.lines()) {
+      if (line.level != engine::LogLevel::kInfo) {
+        EXPECT_LT(line.text.size(), 1000u) << "cut";
+      }
+    }
     EXPECT_FALSE(fs::exists(Main()));
     ASSERT_EQ(DamagedCopies(dir_.path(), Main().filename().string()), 1);
     const fs::path kept = dir_.path() / (Main().filename().string() + ".damaged-20260314T092653Z");
@@ -204,6 +219,37 @@ TEST_F(SaveFileTest, DefaultsAfterADamagedMainNeverReplaceTheBackup) {
   EXPECT_EQ(Gems(MakeLoader().Get<UserDataServerSide>()), 0);
   EXPECT_EQ(ReadBytes(Backup()), stuck_backup);
   EXPECT_TRUE(log_.Contains("this run started from defaults"));
+}
+
+// Only text that is not a save is damage. A log that cannot be written while the file is read is
+// no damage at all; a file that cannot be read (here: a folder in its place) is kept, and the set
+// is not written for the rest of the run, so the next start reads it again.
+TEST_F(SaveFileTest, ErrorsOfTheDiskAreNoDamage) {
+  ASSERT_TRUE(MakeLoader().Save(Set(1), false));  // main and backup
+  ASSERT_TRUE(MakeLoader().Save(Set(2), false));  // main only
+  {
+    engine::LogCapture restores;  // the fixture's capture comes back at the end of the block
+    engine::SetLogSink([](const engine::LogLine&) {
+      throw std::system_error(ENOSPC, std::generic_category(), "log");
+    });
+    EXPECT_EQ(Gems(MakeLoader().Get<UserDataServerSide>()), 2);
+    EXPECT_EQ(DamagedCopies(dir_.path(), Main().filename().string()), 0);
+  }
+
+  const std::string backup_before = ReadBytes(Backup());
+  fs::rename(Main(), dir_.path() / "moved");
+  fs::create_directories(Main());
+  log_.Clear();
+  Loader loader = MakeLoader();
+  EXPECT_EQ(Gems(loader.Get<UserDataServerSide>()), 1) << "the game plays from the backup";
+  EXPECT_TRUE(loader.files_held());
+  EXPECT_EQ(DamagedCopies(dir_.path(), Main().filename().string()), 0);
+  clock_.Advance(std::chrono::hours(48));  // the backup would be due
+  EXPECT_FALSE(loader.Save(Set(3), false));
+  EXPECT_FALSE(loader.Save(Set(3), false));
+  EXPECT_EQ(log_.Count("Not saving"), 1) << "said once";
+  EXPECT_TRUE(fs::is_directory(Main()));
+  EXPECT_EQ(ReadBytes(Backup()), backup_before);
 }
 
 TEST_F(SaveFileTest, DamagedMainAndDamagedBackupAreBothKept) {

@@ -1,6 +1,8 @@
 #include "persistence/user_data_manager.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -160,7 +162,7 @@ TEST_F(UserDataManagerTest, AStartReadsEachFileOnceAndWritesOnlyWhatLoadingChang
        nullptr,
        nullptr,
        {1, 1, 1, 1},
-       {1, 0, 0, 1}},
+       {2, 1, 0, 2}},  // the gems with their receipts, the zeroed queue, the sets without receipts
       {"a newer cloud record",
        [](UserDataManager&) {},
        nullptr,
@@ -235,6 +237,59 @@ TEST_F(UserDataManagerTest, QueuedGemsReachTheirWorldAtStart) {
   EXPECT_EQ(manager.world().doubles.Get("gems", 0), 0) << "world 1 is untouched";
 }
 
+// A start killed at any of its writes: the next start grants the queued gems exactly once.
+TEST_F(UserDataManagerTest, QueuedGemsAreGrantedOnceWhereverTheStartIsKilled) {
+  struct Killed {};  // not a std::exception: nothing catches it, as nothing runs after a kill
+  struct KillingWriter : FileWriter {
+    std::string file;
+    int nth = 0;
+    mutable int seen = 0;
+    void Replace(const fs::path& path, std::string_view bytes,
+                 std::optional<engine::DateTime> modified,
+                 const BeforeReplaceHook& before_replace) const override {
+      if (path.filename() == file && ++seen == nth) throw Killed{};
+      FileWriter::Replace(path, bytes, modified, before_replace);
+    }
+  };
+  const std::pair<const char*, int> kills[] = {
+      {"velk_world_2.json", 1},         {"velk_data_persistent.json", 1},
+      {"velk_data_server_side.json", 1}, {"velk_data_persistent.json", 2},
+      {"velk_world_2.json", 2},
+  };
+  for (const auto& [file, nth] : kills) {
+    SCOPED_TRACE(std::string(file) + " #" + std::to_string(nth));
+    for (const auto& entry : fs::directory_iterator(data_dir())) fs::remove_all(entry.path());
+    {
+      auto first = Start();
+      first->manager->server_side().doubles.Set("world_2_prestige_gems_to_grant", 10);
+      first->manager->server_side().doubles.Set("boost_gems_to_grant", 4);
+      first->manager->Save();
+    }
+    {
+      KillingWriter writer;
+      writer.file = file;
+      writer.nth = nth;
+      auto killed = Start(nullptr, false);
+      killed->manager->SetFileWriter(&writer);
+      EXPECT_THROW(killed->manager->Load(), Killed);
+      EXPECT_EQ(writer.seen, nth) << "the start makes that write";
+    }
+    auto next = Start();
+    UserDataManager& manager = *next->manager;
+    EXPECT_EQ(manager.server_side().doubles.Get("world_2_prestige_gems_to_grant", -1), 0);
+    EXPECT_EQ(manager.server_side().doubles.Get("boost_gems_to_grant", -1), 0);
+    EXPECT_EQ(manager.persistent().doubles.Get("premium_gems", 0), 4);
+    EXPECT_EQ(manager.persistent().doubles.Get("premium_gems_lifetime", 0), 4);
+    EXPECT_FALSE(manager.persistent().doubles.Value().contains("boost_gems_granted"));
+    const auto world_2 = nlohmann::json::parse(Plain(File("velk_world_2.json")))["doubles"]["Value"];
+    EXPECT_EQ(world_2["gems"], 10.0);
+    EXPECT_EQ(world_2["gems_lifetime"], 10.0);
+    EXPECT_FALSE(world_2.contains("prestige_gems_granted"));
+    const auto server = nlohmann::json::parse(Plain(File("velk_data_server_side.json")));
+    EXPECT_EQ(server["doubles"]["Value"]["boost_gems_to_grant"], 0.0);
+  }
+}
+
 TEST_F(UserDataManagerTest, RefreshedServerDataWaitsForTheNextStartInTheActiveWorld) {
   {
     auto first = Start();
@@ -275,6 +330,81 @@ TEST_F(UserDataManagerTest, CloudRecordsMergeAtLoadUnderTheVersionRule) {
   EXPECT_EQ(run->manager->world().Save_Version.Value(), 7);
   EXPECT_EQ(run->manager->persistent().ints.Get("tutorial_state", -1), 0)
       << "the persistent set takes only a newer cloud copy";
+}
+
+// Records and entries nested a million deep are refused, each alone, with a short warning.
+TEST_F(UserDataManagerTest, DeeplyNestedCloudRecordsAreRefused) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  const CloudSaveData cloud{
+      {"world_1", R"({"world_1_Save Version":"7","world_1_doubles":")" + deep + R"(",)"
+                  R"("world_1_ints":"{\"day\":3}"})"},
+      {"data_persistent", R"({"a":)" + deep + "}"}};
+  auto run = Start(&cloud);
+  EXPECT_EQ(run->manager->world().Save_Version.Value(), 7);
+  EXPECT_EQ(run->manager->world().ints.Get("day", 0), 3) << "the other entries still load";
+  EXPECT_TRUE(log().Contains("The cloud record data_persistent is not a table"));
+  for (const auto& line : log().lines()) {
+    if (line.level != engine::LogLevel::kInfo) {
+      EXPECT_LT(line.text.size(), 1000u);
+    }
+  }
+}
+
+// A save or a cloud record naming a world the game does not have: the default world is played and
+// saved, with one warning, and the other world's file is left alone.
+TEST_F(UserDataManagerTest, AnUnknownWorldFallsBackToTheDefaultWorldAndKeepsSaving) {
+  const CloudSaveData cloud{{"data_persistent",
+                             R"({"data_persistent_Save Version":"99",)"
+                             R"("data_persistent_strings":"{\"curr_user_data_world\":\"world_9\"}"})"}};
+  const struct {
+    const char* what;
+    bool in_file;
+    const CloudSaveData* cloud;
+  } cases[] = {{"in the save file", true, nullptr}, {"in a cloud record", false, &cloud}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(data_dir())) fs::remove_all(entry.path());
+    {
+      auto first = Start();
+      first->manager->world().doubles.Set("coins", 70);
+      if (c.in_file) first->manager->persistent().strings.Set("curr_user_data_world", "world_9");
+      first->manager->Save();
+    }
+    const std::string world_2 = Plain(File("velk_world_2.json"));
+    const int warned = log().Count("No world data set has the key world_9");
+    auto run = Start(c.cloud);
+    UserDataManager& manager = *run->manager;
+    EXPECT_EQ(manager.world().key, "world_1");
+    EXPECT_EQ(manager.world().doubles.Get("coins", 0), 70) << "not the defaults";
+    EXPECT_EQ(log().Count("No world data set has the key world_9") - warned, 1);
+    manager.world().doubles.Set("coins", 80);
+    manager.Save();
+    EXPECT_TRUE(manager.save_error().empty()) << manager.save_error();
+    EXPECT_EQ(nlohmann::json::parse(Plain(File("velk_world_1.json")))["doubles"]["Value"]["coins"],
+              80.0);
+    EXPECT_EQ(Plain(File("velk_world_2.json")), world_2);
+  }
+}
+
+// A start removes what the atomic writes of killed runs left behind, and only that.
+TEST_F(UserDataManagerTest, AStartRemovesTemporaryFilesOfRunsThatAreGone) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = "1";  // the first process always runs
+  const std::pair<std::string, bool> files[] = {
+      {"velk_world_1.json.tmp-" + dead, false},  // removed
+      {"velk_world_2.json.tmp-" + alive, true},  // a running process's
+      {"notes.tmp-" + dead + "x", true},
+      {"velk_world_1.json.tmp-", true},
+      {".tmp-" + dead, true},
+      {"sub/velk_world_1.json.tmp-" + dead, true},  // not in the data folder itself
+  };
+  fs::create_directories(File("sub"));
+  for (const auto& [name, kept] : files) std::ofstream(File(name)) << "partial";
+  auto run = Start();
+  for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(File(name)), kept) << name;
 }
 
 TEST_F(UserDataManagerTest, PrestigeResetsOnlyThePrestigeContainers) {

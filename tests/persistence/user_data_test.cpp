@@ -94,6 +94,21 @@ TEST(CloudTableTest, TheCloudCopyWinsOnlyWithAHigherVersionOrWhenForced) {
   EXPECT_EQ(written.find("world_1_doubles"), written.end());
 }
 
+// A hostile record: its numbers are brought into range when read, and its version at the top of
+// the range stays there when saved instead of turning negative.
+TEST(CloudTableTest, AHostileRecordsNumbersNeverGoBackOutOfRange) {
+  const CloudSaveTable table{{"world_1_Save Version", "1e300"},
+                             {"world_1_doubles", R"({"coins":-1e308,"gems":null})"}};
+  UserDataWorld world = World(10, 3);
+  EXPECT_TRUE(world.LoadCloudSaveData(&table, false));
+  EXPECT_EQ(world.Save_Version.Value(), 2147483647);
+  EXPECT_EQ(world.doubles.Get("coins", 0), -1e300);
+  EXPECT_EQ(world.doubles.Get("gems", -1), 0) << "null is no number";
+  CloudSaveTable next;
+  world.SaveCloudSaveData(next);
+  EXPECT_EQ(next["world_1_Save Version"], "2147483647");
+}
+
 TEST(CloudTableTest, ABadEntryKeepsItsContainerAndTheRestStillLoads) {
   UserDataWorld world = World(10, 0);
   world.floats = FloatTable("floats");

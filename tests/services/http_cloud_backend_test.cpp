@@ -1,8 +1,16 @@
 #include "services/http_cloud_backend.hpp"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -272,6 +280,167 @@ TEST_F(HttpCloudBackendTest, ServiceRefusesBadRequests) {
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, c.status) << result->body;
   }
+}
+
+// A service on 127.0.0.1 that misbehaves on purpose: for each connection it reads the request and
+// hands the socket to `answer`, which writes what it likes until the test ends.
+class RawService {
+ public:
+  using Answer = std::function<void(int socket, const std::atomic<bool>& stopping)>;
+
+  explicit RawService(Answer answer) {
+    listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listening_, 4) != 0 ||
+        ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen on 127.0.0.1";
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, answer = std::move(answer)] {
+      while (!stopping_) {
+        pollfd ready{listening_, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0) continue;
+        const int connection = ::accept(listening_, nullptr, nullptr);
+        if (connection < 0) continue;
+        ReadRequest(connection);
+        answer(connection, stopping_);
+        ::close(connection);
+      }
+    });
+  }
+  ~RawService() {
+    stopping_ = true;
+    thread_.join();
+    ::close(listening_);
+  }
+  RawService(const RawService&) = delete;
+  RawService& operator=(const RawService&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // Sends all of `bytes`; false once the client has gone.
+  static bool Send(int socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+  }
+  // A whole answer with a JSON body.
+  static std::string JsonAnswer(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+
+ private:
+  // Reads the request's head and its body (by its length), or gives up after a second.
+  static void ReadRequest(int socket) {
+    std::string request;
+    char buffer[4096];
+    std::size_t wanted = std::string::npos;
+    while (request.size() < wanted) {
+      pollfd ready{socket, POLLIN, 0};
+      if (::poll(&ready, 1, 1000) <= 0) return;
+      const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+      if (got <= 0) return;
+      request.append(buffer, static_cast<std::size_t>(got));
+      const std::size_t head_end = request.find("\r\n\r\n");
+      if (head_end != std::string::npos && wanted == std::string::npos) {
+        const std::size_t length = request.find("Content-Length: ");
+        wanted = head_end + 4 +
+                 (length < head_end ? std::stoul(request.substr(length + 16)) : std::size_t{0});
+      }
+    }
+  }
+
+  int listening_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// These tests need no studio-cloud: each starts its own misbehaving service.
+class MisbehavingServiceTest : public HttpCloudBackendTest {
+ protected:
+  void SetUp() override {}
+
+  static constexpr services::HttpCloudLimits kLimits{std::chrono::milliseconds(1000),
+                                                     std::chrono::milliseconds(1000),
+                                                     std::chrono::milliseconds(1500), 1 << 20};
+
+  // A status line sent one byte every 300 ms: every read is in time, the answer never whole.
+  static void Trickle(int socket, const std::atomic<bool>& stopping) {
+    for (const char c : std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}")) {
+      if (!RawService::Send(socket, std::string_view(&c, 1))) return;
+      for (int i = 0; i < 30 && !stopping; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (stopping) return;
+    }
+  }
+};
+
+// A service that answers too slowly, too much or with a token that would end a request header:
+// the request fails with a clear error, and the game stays logged out.
+TEST_F(MisbehavingServiceTest, BadAnswersFailTheLoginInsteadOfHoldingTheGame) {
+  struct Case {
+    const char* what;
+    RawService::Answer answer;
+    TransportError expected;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a byte every 300 ms", Trickle, TransportError::kTimeout, "within 1500 ms"},
+      {"a gigabyte",
+       [](int socket, const std::atomic<bool>& stopping) {
+         if (!RawService::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n"))
+           return;
+         const std::string chunk(1 << 16, ' ');
+         for (int i = 0; i < (1 << 14) && !stopping; ++i)
+           if (!RawService::Send(socket, chunk)) return;
+       },
+       TransportError::kBadAnswer, "larger than 1048576 bytes"},
+      {"a token with a line break",
+       [](int socket, const std::atomic<bool>&) {
+         RawService::Send(socket, RawService::JsonAnswer(
+                                      R"({"player_id":"p","session_token":"t\r\nX-Admin: 1",)"
+                                      R"("social_linked":false,"new_account":true})"));
+       },
+       TransportError::kBadAnswer, "session token"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawService service(c.answer);
+    HttpCloudBackend client(host(), service.url(), kLimits);
+    Outcome<LoginResult> login;
+    client.LoginWithDevice("device-1", OnOk(login), OnError(login));
+    Await(login);
+    ASSERT_TRUE(login.error);
+    EXPECT_EQ(login.error->transport, c.expected);
+    EXPECT_NE(login.error->message.find(c.message), std::string::npos) << login.error->message;
+    EXPECT_FALSE(client.IsLoggedIn());
+  }
+}
+
+// Quitting while a slow answer is on its way does not wait for it, nor for its deadline.
+TEST_F(MisbehavingServiceTest, TheClientGoesAtOnceWhileAnAnswerTrickles) {
+  RawService service(Trickle);
+  auto limits = kLimits;
+  limits.request_deadline = std::chrono::seconds(60);
+  auto client = std::make_unique<HttpCloudBackend>(host(), service.url(), limits);
+  bool called = false;
+  client->LoginWithDevice(
+      "device-1", [&](const auto&) { called = true; }, [&](const CloudError&) { called = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the answer has begun
+  auto gone = std::async(std::launch::async, [&client] { client.reset(); });
+  EXPECT_EQ(gone.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+  gone.wait();
+  StepFrames(3);
+  EXPECT_FALSE(called);
 }
 
 }  // namespace
