@@ -321,6 +321,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
   types.Register<ui::InputField>("InputField");
   types.Register<ui::CanvasGroup>("CanvasGroup");
   types.Register<ui::ShowHide>("ShowHide");
+  types.Register<ui::ClosePanelButton>("ClosePanelButton");
   types.Register<ui::LineGraph>("LineGraph");
   types.Register<ui::VerticalLayoutGroup>("VerticalLayoutGroup");
   types.Register<ui::HorizontalLayoutGroup>("HorizontalLayoutGroup");

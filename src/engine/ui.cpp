@@ -692,4 +692,16 @@ Text* ButtonLabel(const Button& button) {
   return label != nullptr ? label->GetComponent<Text>() : nullptr;
 }
 
+void ClosePanelButton::Start() {
+  Button* button = object().GetComponent<Button>();
+  ShowHide* panel = nullptr;
+  for (SceneObject* at = &object(); at != nullptr && panel == nullptr; at = at->parent())
+    panel = at->GetComponent<ShowHide>();
+  if (button == nullptr || panel == nullptr) {
+    LogWarning("[ClosePanelButton] " + object().name() + " needs a Button and a panel above it");
+    return;
+  }
+  button->on_click.Add({this, "Close"}, [panel] { panel->Hide(); });
+}
+
 }  // namespace engine::ui

@@ -339,6 +339,14 @@ class LineGraph : public Component {
   std::string Description() const;
 };
 
+// A button that closes the panel it sits in: a tap hides the nearest ShowHide on its object or
+// above it, the way the back key closes the top panel.
+// The button and the panel go with their objects, so the tap action never outlives either.
+class ClosePanelButton : public Component {
+ public:
+  void Start() override;
+};
+
 enum class ChildAlignment {
   kUpperLeft,
   kUpperCenter,
