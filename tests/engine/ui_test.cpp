@@ -359,6 +359,15 @@ TEST_F(UiTest, ShowHideFadesThroughCanvasGroupAndAnnouncesFirst) {
   EXPECT_EQ(CollectDrawList(host()).size(), 1u);
   EXPECT_TRUE(IsPointerOverUi(host(), {10, 10}));
   EXPECT_THAT(heard, ElementsAre(std::pair{false, true}, std::pair{true, false}));
+
+  // A close button inside the panel hides it with a tap, from however deep it sits.
+  Image& row = CreateImage(panel.object(), "Row", "", Placement::Stretch());
+  Button& close = CreateButton(row.object(), "Close", "Close", Placement::At({0, 1}, {0, 0}, {60, 30}));
+  close.object().AddComponent<ClosePanelButton>();
+  StepFrames(1);  // it finds its panel when it starts
+  Layout();
+  EXPECT_TRUE(Tap(host(), {30, 15}));
+  EXPECT_FALSE(controller.shown());
 }
 
 // What a script sees of the interface: drawn elements with their paths, plain texts, window
