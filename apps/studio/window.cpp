@@ -135,19 +135,40 @@ class EventPump {
     engine::Input& input = game_.input();
     input.BeginFrame();
     pressed_this_frame_ = false;
+    bool any_events = false, pointer_events = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
+      any_events = true;
+      pointer_events |= IsPointerEvent(event.type);
       if (!Handle(event)) return false;
     }
-    UpdatePointerOverUi();
-    UpdateTextInput();
+    // Both answers follow from what the player does, so they are found again only in the frames
+    // with input (finding them walks, or lays out, the whole interface).
+    if (pointer_events) UpdatePointerOverUi();
+    if (any_events) UpdateTextInput();
     return true;
   }
 
   bool minimised() const { return minimised_; }
 
  private:
+  static bool IsPointerEvent(Uint32 type) {
+    switch (type) {
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEWHEEL:
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION:
+      case SDL_MULTIGESTURE:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // Whether the pointer and each finger are over the interface, so the world ignores them. A
   // press is judged where it landed before its tap reached the widget: a tap that closes a
   // panel must not fall through to the office behind it.
@@ -270,7 +291,12 @@ class EventPump {
         game_.input().PressEscape();
         break;
       case SDLK_BACKSPACE:
-        if (field != nullptr) field->Backspace();
+        // Ctrl+Backspace empties the box, so a suggested name is replaced at once.
+        if (field != nullptr && (key.keysym.mod & KMOD_CTRL)) {
+          field->SetText("");
+        } else if (field != nullptr) {
+          field->Backspace();
+        }
         break;
       case SDLK_RETURN:
       case SDLK_KP_ENTER:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/encryptor_decryptor.hpp"
 #include "studio_process.hpp"
 
 namespace {
@@ -159,6 +160,35 @@ TEST_F(InputScript, TheOfficeTourPlays) {
   EXPECT_FALSE(name.empty());
   EXPECT_NE(name, "Name your studio");
   EXPECT_EQ(name.rfind("(no ", 0), std::string::npos) << name;
+}
+
+// The first launch of the documentation, by taps on what the screen shows only: the studio is
+// named, a project started, produced, answered at the editing prompt, reviewed and released. The
+// big step only makes the weeks of game time pass sooner.
+TEST_F(InputScript, TheFirstProjectPlaysToARelease) {
+  const fs::path script = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/first-project.txt";
+  const Result result = Run("--input-script '" + script.string() + "' --step 0.5" + DataDir(),
+                            "--chdir='" + temp_.path().string() + "' " + kOffscreen);
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  for (const char* shot : {"1-new-project", "2-production", "3-editing-prompt", "4-reviews",
+                           "5-sales"})
+    EXPECT_FALSE(Pixels(std::string("build/first-project/") + shot + ".png").empty()) << shot;
+
+  std::ifstream file(temp_.path() / "data" / "velk_world_1.json", std::ios::binary);
+  const std::string scrambled{std::istreambuf_iterator<char>(file), {}};
+  const nlohmann::json world = nlohmann::json::parse(
+      SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(scrambled), nullptr, false);
+  ASSERT_TRUE(world.is_object()) << "the world save cannot be read";
+  EXPECT_EQ(world["strings"]["Value"]["studio_name"], "Night Owl Pictures");
+  // The released project is on sale, with its four reviews and the sales of its first weeks.
+  const nlohmann::json& projects = world["projects"]["Value"];
+  ASSERT_TRUE(projects["current_sales_projects"].is_array()) << projects.dump();
+  ASSERT_EQ(projects["current_sales_projects"].size(), 1u) << projects.dump();
+  const nlohmann::json& released = projects["current_sales_projects"][0];
+  EXPECT_TRUE(released["completed"].get<bool>());
+  EXPECT_EQ(released["settings"]["name"], projects["current_project"][0]["settings"]["name"]);
+  EXPECT_EQ(released["reviews"]["list"].size(), 4u);
+  EXPECT_GE(released["sales"]["sales_data"].size(), 14u);
 }
 
 // A step that cannot be done ends the run with exit 1 and its line; the player's game still
