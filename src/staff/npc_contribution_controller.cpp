@@ -2,10 +2,8 @@
 
 #include <array>
 
-#include "economy/idle_attribute.hpp"
 #include "engine/format.hpp"
 #include "engine/log.hpp"
-#include "engine/particles.hpp"
 
 namespace NPC {
 

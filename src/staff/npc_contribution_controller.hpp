@@ -31,19 +31,15 @@
 #include <vector>
 
 #include "core/game_event.hpp"
+#include "economy/idle_attribute.hpp"
 #include "engine/object.hpp"
+#include "engine/particles.hpp"
 #include "engine/routine.hpp"
 #include "projects/project.hpp"
 #include "staff/events_stat.hpp"
 #include "staff/fsm.hpp"
 #include "staff/npc_data.hpp"
 #include "staff/npc_data_generic.hpp"
-
-class AnimationCurveSO;
-
-namespace engine {
-class ParticleSystem;
-}
 
 namespace NPC {
 

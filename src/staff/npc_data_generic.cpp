@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "economy/idle_attribute.hpp"
 #include "staff/npc_data.hpp"
 
 namespace NPC {

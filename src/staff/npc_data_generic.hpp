@@ -7,14 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "economy/idle_attribute.hpp"
 #include "engine/asset.hpp"
 #include "engine/random.hpp"
-
-class AnimationCurveSO;
-
-namespace engine {
-class AssetRegistry;
-}
 
 namespace NPC {
 
