@@ -1,6 +1,7 @@
 #include "staff/fsm_actions.hpp"
 
 #include "staff/interaction_collider.hpp"
+#include "staff/npc_data_generic.hpp"
 
 namespace FSM {
 
@@ -52,6 +53,7 @@ void RegisterBehaviourAssets(engine::AssetRegistry& registry) {
   registry.RegisterType<Decision::InterruptionWaiting>();
   registry.RegisterType<Decision::HasNextPointOfInterest>();
   registry.RegisterType<Decision::HasReachedEnd>();
+  NPC::RegisterStaffAssets(registry);
 }
 
 }  // namespace FSM

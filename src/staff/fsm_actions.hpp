@@ -16,7 +16,7 @@
 
 namespace FSM {
 
-// Lets content hold states and every action and decision below.
+// Lets content hold states, every action and decision below, and the staff's own assets.
 void RegisterBehaviourAssets(engine::AssetRegistry& registry);
 
 namespace Action {

@@ -1,17 +1,21 @@
-// State graphs as content: the demonstration graph loads and walks a staff member from point to
-// point until an interrupt sends it away, and bad graphs fail the load naming file, asset and
-// field.
+// Staff content: the demonstration graph loads and walks a staff member from point to point until
+// an interrupt sends it away, bad graphs fail the load naming file, asset and field, and the
+// shared staff settings and the contribution curves hold together.
 #include "game/content.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "staff/fsm.hpp"
 #include "staff/fsm_actions.hpp"
 #include "staff/fsm_fixtures.hpp"
+#include "economy/idle_attribute.hpp"
 #include "staff/interaction_collider.hpp"
+#include "staff/npc_contribution_controller.hpp"
+#include "staff/npc_data_generic.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
@@ -143,6 +147,87 @@ TEST_F(GraphLoadTest, BadGraphsFailTheLoadNamingFileAssetAndField) {
     EXPECT_NE(error.find("asset \"A\" (FSM.State)"), std::string::npos) << error;
     EXPECT_NE(error.find(std::string("field \"") + c.field + "\""), std::string::npos) << error;
     EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+  }
+}
+
+class StaffContentTest : public ::testing::Test {
+ protected:
+  StaffContentTest() { game::LoadContent(assets); }
+  engine::AssetRegistry assets;
+};
+
+void ExpectChances(const NPC::ChanceToContinueFloat& chances) {
+  for (float chance : {chances.chance_for_trigger, chances.min_chance_to_continue,
+                       chances.max_chance_to_trigger}) {
+    EXPECT_GE(chance, 0.0f);
+    EXPECT_LE(chance, 1.0f);
+  }
+  EXPECT_GT(chances.reduction_per_iteration, 0.0f);  // a streak or a break always ends
+  EXPECT_GE(chances.increase_per_iteration, 0.0f);
+  EXPECT_GT(chances.min_chance_to_continue, 0.0f);
+}
+
+TEST_F(StaffContentTest, TheSharedSettingsAndCurvesMakeSenseForEverySkillAndLevel) {
+  const auto& generic = assets.Get<NPC::NPCDataGeneric>("NPCDataGeneric");
+  for (float chance : {generic.chance_to_crit, generic.chance_to_multiple,
+                       generic.contribute_chance, generic.stamina_recoup_break}) {
+    EXPECT_GT(chance, 0.0f);
+    EXPECT_LE(chance, 1.0f);
+  }
+  EXPECT_GT(generic.crit_mult, 1.0f);
+  EXPECT_GE(generic.contribute_chance * generic.boosted_chance, generic.contribute_chance);
+  ExpectChances(generic.on_fire);
+  ExpectChances(generic.take_break);
+  ASSERT_NE(generic.ac_bell_curve, nullptr);
+  ASSERT_NE(generic.ac_bell_curve_0_to_1, nullptr);
+  for (float draw = 0; draw <= 1.0f; draw += 0.01f) {
+    const float stamina = generic.ac_bell_curve->EvaluateClamped(draw);
+    EXPECT_GE(stamina, 0.3f - 1e-4f) << draw;
+    EXPECT_LE(stamina, 0.7f + 1e-4f) << draw;
+  }
+
+  game::SceneSettings settings = assets.Get<game::SceneSettings>("StaffSettings");
+  NPC::NPCContributionController controller;
+  settings.Apply(controller, "Staff/NPCContributionController", assets);
+  EXPECT_EQ(controller._npc_data_generic, &generic);
+  EXPECT_EQ(controller._contribute_to_project, &assets.Get<GameEventData>("OnContributeToProject"));
+  EXPECT_EQ(controller._current_project, &assets.Get<Project::SharedProject>("CurrentProject"));
+  EXPECT_NE(controller._npc_triggered_on_fire, nullptr);
+  EXPECT_NE(controller._npc_triggered_on_fire_chance, nullptr);
+  EXPECT_GE(controller._days_worked_for_production, 1);
+  EXPECT_GT(controller._production_mult, 0.0f);
+  // Every kind the staff produce is one the project tracks.
+  const auto& type = assets.Get<Project::ProjectType>("AnimatedShort");
+  for (const Project::ProjectContribution* kind :
+       {controller._contribution_animation, controller._contribution_creativity,
+        controller._contribution_sound, controller._contribution_story}) {
+    ASSERT_NE(kind, nullptr);
+    EXPECT_NE(std::find(type.valid_contributions.begin(), type.valid_contributions.end(), kind),
+              type.valid_contributions.end());
+  }
+  EXPECT_NE(std::find(type.valid_blockers.begin(), type.valid_blockers.end(),
+                      controller._blocker_editing),
+            type.valid_blockers.end());
+
+  // Ranges run from low to high for every skill a member can have.
+  const std::pair<AnimationCurveSO*, AnimationCurveSO*> ranges[] = {
+      {controller._skill_to_contribution_lower_bound, controller._skill_to_contribution_upper_bound},
+      {controller._skill_to_blocker_lower_bound, controller._skill_to_blocker_upper_bound}};
+  for (const auto& [low, high] : ranges) {
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+    for (float skill = 0; skill <= 100; skill += 1) {
+      EXPECT_GE(low->Evaluate(skill), 0.0f) << skill;
+      EXPECT_LE(low->Evaluate(skill), high->Evaluate(skill)) << skill;
+    }
+  }
+  // A higher level never lowers a member's output.
+  const auto& level_multiplier = assets.Get<AnimationCurveSO>("NPCLevelMultiplier");
+  float previous = 1.0f;
+  for (int level = 0; level <= 60; ++level) {
+    const float multiplier = level_multiplier.Evaluate(static_cast<float>(level));
+    EXPECT_GE(multiplier, previous) << level;
+    previous = multiplier;
   }
 }
 
