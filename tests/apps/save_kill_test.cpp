@@ -128,6 +128,7 @@ class SaveKillTest : public studio_process::StudioApp {
     if (!loader.LoadDataFromFilePath<Set>(file, true)) {
       ADD_FAILURE() << file << " does not read as its set:\n" << state.text;
       ++damaged_;
+      state.text.clear();  // counted as damaged; nothing more to check in it
       return state;
     }
     state.version = json::parse(state.text)["Save_Version"]["Value"].get<int>();
@@ -158,19 +159,20 @@ TEST_F(SaveKillTest, KilledAtRandomMomentsTheGameKeepsEverySaveAndGrantsQueuedGe
   std::uniform_int_distribution<int> start_up_ms(0, 250);
   std::uniform_int_distribution<int> saving_ms(0, 30);
   std::map<std::string, SetState> last;
+  std::optional<json> previous_world;
   int kills = 0, lost = 0, double_grants = 0, missed_grants = 0;
   int during_writes = 0, before_a_save = 0;  // where the kills landed, for the figures
   for (int round = 0; round < rounds; ++round) {
     {
       const fs::path watched = File("data_persistent");
-      const auto saved_before = fs::last_write_time(watched);
+      std::error_code error;
+      const auto saved_before = fs::last_write_time(watched, error);
       KilledRun run(Data(), static_cast<std::uint64_t>(round));
       ASSERT_TRUE(run.started());
       if (round % 3 == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(start_up_ms(random)));
       } else {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::error_code error;
         while (fs::last_write_time(watched, error) == saved_before &&
                std::chrono::steady_clock::now() < give_up)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -190,6 +192,7 @@ TEST_F(SaveKillTest, KilledAtRandomMomentsTheGameKeepsEverySaveAndGrantsQueuedGe
         {"data_server_side", Read<User::Data::UserDataServerSide>("data_server_side")}};
     for (const auto& [key, state] : now) {
       const SetState& before = last[key];
+      if (state.present && state.text.empty()) continue;  // damaged, counted by Read
       if (!state.present || state.version < before.version) {
         ADD_FAILURE() << "round " << round << ": " << key << " went from save " << before.version
                       << " to " << (state.present ? std::to_string(state.version) : "no file");
@@ -206,6 +209,12 @@ TEST_F(SaveKillTest, KilledAtRandomMomentsTheGameKeepsEverySaveAndGrantsQueuedGe
     const json queue = json::parse(now.at("data_server_side").text);
     const double coins = Double(world, "coins");
     EXPECT_TRUE(std::isfinite(coins) && coins >= 0) << "round " << round << ": coins " << coins;
+    // The same save number is the same save: the money it holds cannot have moved.
+    if (previous_world &&
+        (*previous_world)["Save_Version"]["Value"] == world["Save_Version"]["Value"]) {
+      EXPECT_EQ(coins, Double(*previous_world, "coins")) << "round " << round;
+    }
+    previous_world = world;
     // Each grant is in one of three states: still queued (no gems yet), taken with a receipt and
     // still queued, or done.
     const auto check_grant = [&](const json& receiving, const std::string& gems_key,
