@@ -185,9 +185,21 @@ class ScratchDataFolder {
   std::filesystem::path path_;
 };
 
+// A knob for tests only, not a flag: STUDIO_AUTOSAVE_SECONDS, real seconds between autosaves
+// (a positive number), makes a run save continually so that the kill test can kill it during
+// its writes. Anything else in it is ignored and the game saves every three minutes.
+std::optional<float> AutosaveSecondsFromEnvironment() {
+  const char* text = std::getenv("STUDIO_AUTOSAVE_SECONDS");
+  if (text == nullptr) return std::nullopt;
+  const std::optional<double> seconds = ParseReal(text);
+  if (!seconds || *seconds <= 0.0 || *seconds > 180.0) return std::nullopt;
+  return static_cast<float>(*seconds);
+}
+
 game::GameOptions MakeGameOptions(const Flags& flags, const std::filesystem::path& data_folder,
                                   bool autoplay) {
   game::GameOptions options;
+  options.autosave_seconds = AutosaveSecondsFromEnvironment();
   options.seed = flags.seed;
   options.step = flags.step;
   options.data_folder = data_folder;

@@ -123,7 +123,7 @@ engine::Routine AppManager::RaiseFirstLoadAfterDelay() {
 // Real seconds, so that a paused game (time scale 0) still saves.
 engine::Routine AppManager::SaveEveryThreeMinutes() {
   for (;;) {
-    co_await engine::WaitForRealSeconds{kAutosaveSeconds};
+    co_await engine::WaitForRealSeconds{autosave_seconds};
     Save();
   }
 }

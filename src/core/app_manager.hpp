@@ -64,6 +64,8 @@ class AppManager : public engine::Component {
   BackendManager* _backend_manager = nullptr;
   bool _is_app_loaded = false;
   bool _force_cloud_download = false;
+  // Real seconds between autosaves; only tests that save continually shorten it.
+  float autosave_seconds = kAutosaveSeconds;
 
   template <class Table>
   static void Describe(Table& t) {

@@ -50,6 +50,8 @@ Game::Game(GameOptions options)
   engine::CheckPrefabs(host_, *assets_);
   // The start-up part first: its world-loaded actions run before those of the office's panels.
   app_ = BuildAppScene(host_, *assets_, backend_.get(), engine::DeviceId(data_folder));
+  if (options_.autosave_seconds && *options_.autosave_seconds > 0.0f)
+    app_.app->autosave_seconds = *options_.autosave_seconds;
   scene_ = BuildOfficeScene(host_, *assets_);
   projects_ = BuildProjectScene(host_, *assets_, app_, scene_);
   if (options_.autoplay)

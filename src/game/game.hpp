@@ -31,6 +31,9 @@ struct GameOptions {
   // For tests: lay the interface out before and after every frame, as if something read it all
   // the time, instead of only when read (Host::EnsureUiLayout).
   bool layout_every_frame = false;
+  // For tests that save continually: real seconds between autosaves instead of the usual three
+  // minutes.
+  std::optional<float> autosave_seconds;
 };
 
 // What a run of the game did, for the lines of its summary that the game cannot know itself.

@@ -34,7 +34,7 @@ void CurrentUserBase::Setup() {
   for (MarketingUserType* type : _marketing_user_types) {
     if (type == nullptr) continue;
     const bool present = std::any_of(dictionary.begin(), dictionary.end(),
-                                     [type](const auto& entry) { return entry.first == type; });
+                                     [wanted = type](const auto& entry) { return entry.first == wanted; });
     if (!present) dictionary.emplace_back(type, 0.0f);
   }
 }
@@ -82,7 +82,7 @@ void CurrentUserBase::Add(const UserCounts& results) {
   for (const auto& [type, amount] : results) {
     if (type == nullptr) continue;
     auto it = std::find_if(dictionary.begin(), dictionary.end(),
-                           [type](const auto& entry) { return entry.first == type; });
+                           [wanted = type](const auto& entry) { return entry.first == wanted; });
     if (it == dictionary.end()) {
       dictionary.emplace_back(type, 0.0f);
       it = std::prev(dictionary.end());
