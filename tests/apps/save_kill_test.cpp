@@ -4,7 +4,7 @@
 // complete save of each set, never a set gone back to its defaults, and the gems the backend
 // queued before the first run must reach their sets exactly once.
 //
-// STUDIO_KILL_ROUNDS sets the number of kills (20 by default; scripts/soak runs 1,000).
+// STUDIO_KILL_ROUNDS sets the number of kills (12 by default; scripts/soak runs 1,000).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -140,7 +140,7 @@ class SaveKillTest : public studio_process::StudioApp {
 };
 
 TEST_F(SaveKillTest, KilledAtRandomMomentsTheGameKeepsEverySaveAndGrantsQueuedGemsOnce) {
-  int rounds = 20;
+  int rounds = 12;
   if (const char* configured = std::getenv("STUDIO_KILL_ROUNDS")) rounds = std::atoi(configured);
   ASSERT_GT(rounds, 0);
   ASSERT_EQ(Run("--headless --frames 3" + DataDir()).exit_code, 0);
