@@ -18,6 +18,21 @@ namespace {
 namespace ui = engine::ui;
 using Utilities::DisplayNumberConverter;
 
+// Runs the panel's Refresh before every show of its ShowHide; false when it has none.
+template <class Panel>
+bool RefreshBeforeEachShow(Panel& panel) {
+  if (panel._show_hide == nullptr) return false;
+  panel._show_hide->on_show_hide.Add({&panel, "Refresh"}, [&panel](bool shown) {
+    if (shown) panel.Refresh();
+  });
+  return true;
+}
+
+template <class Panel>
+void StopRefreshing(Panel& panel, bool listening) {
+  if (listening) panel._show_hide->on_show_hide.Remove({&panel, "Refresh"});
+}
+
 // The weekly graph's fixed view: from one group before the first to twelve groups.
 constexpr glm::vec2 kWeeksShown{-1.0f, 12.0f};
 constexpr float kEmptyRevenueTop = 5000.0f;
@@ -267,17 +282,9 @@ void ProjectNameUI::Refresh() {
 
 // --- CompletedProjectPanel -------------------------------------------------------------------
 
-void CompletedProjectPanel::Start() {
-  if (_show_hide == nullptr) return;
-  _show_hide->on_show_hide.Add({this, "Refresh"}, [this](bool shown) {
-    if (shown) Refresh();
-  });
-  listening_ = true;
-}
+void CompletedProjectPanel::Start() { listening_ = RefreshBeforeEachShow(*this); }
 
-void CompletedProjectPanel::OnDestroy() {
-  if (listening_) _show_hide->on_show_hide.Remove({this, "Refresh"});
-}
+void CompletedProjectPanel::OnDestroy() { StopRefreshing(*this, listening_); }
 
 void CompletedProjectPanel::Refresh() {
   const Project* project = ValueOf(_current_project);
@@ -470,19 +477,11 @@ float RevenueAxisTop(const ProjectSalesData& sales) {
 }
 
 void ProjectSalesPanelPersistent::Start() {
-  if (_show_hide == nullptr) {
-    Refresh();
-    return;
-  }
-  _show_hide->on_show_hide.Add({this, "Refresh"}, [this](bool shown) {
-    if (shown) Refresh();
-  });
-  listening_ = true;
+  listening_ = RefreshBeforeEachShow(*this);
+  if (!listening_) Refresh();  // a panel that is always shown fills itself once
 }
 
-void ProjectSalesPanelPersistent::OnDestroy() {
-  if (listening_) _show_hide->on_show_hide.Remove({this, "Refresh"});
-}
+void ProjectSalesPanelPersistent::OnDestroy() { StopRefreshing(*this, listening_); }
 
 void ProjectSalesPanelPersistent::Refresh() {
   const bool any = _current_sales_projects != nullptr && _current_sales_projects->Value() &&
@@ -530,17 +529,9 @@ void ProjectHistoryPanel::Setup(const std::string& date, const std::string& titl
   if (_sales_text != nullptr) _sales_text->text = sales;
 }
 
-void ProjectTopProjectsPanel::Start() {
-  if (_show_hide == nullptr) return;
-  _show_hide->on_show_hide.Add({this, "Refresh"}, [this](bool shown) {
-    if (shown) Refresh();
-  });
-  listening_ = true;
-}
+void ProjectTopProjectsPanel::Start() { listening_ = RefreshBeforeEachShow(*this); }
 
-void ProjectTopProjectsPanel::OnDestroy() {
-  if (listening_) _show_hide->on_show_hide.Remove({this, "Refresh"});
-}
+void ProjectTopProjectsPanel::OnDestroy() { StopRefreshing(*this, listening_); }
 
 void ProjectTopProjectsPanel::Refresh() {
   if (_user_data_word == nullptr || _rows_parent == nullptr) return;
