@@ -218,16 +218,25 @@ void ProjectDisplay::ProjectStarted(bool active) {
   if (_show_hide != nullptr) _show_hide->Show();
 }
 
-void ProjectDisplay::SetupLabelTextPairs() {
-  const Project* project = ValueOf(_current_project);
+namespace {
+// One row per contribution kind, then one per blocker kind, of the current project; the rows
+// left over are put away.
+template <class Panel>
+void FillRowsOfCurrentProject(Panel& panel) {
+  const Project* project = ValueOf(panel._current_project);
   std::size_t index = 0;
   if (project != nullptr) {
-    FillCountRows(index, project->project_contributions, rows, _row_prefab, _rows_parent, name());
-    FillCountRows(index, project->project_blockers, rows, _row_prefab, _rows_parent, name());
+    FillCountRows(index, project->project_contributions, panel.rows, panel._row_prefab,
+                  panel._rows_parent, panel.name());
+    FillCountRows(index, project->project_blockers, panel.rows, panel._row_prefab,
+                  panel._rows_parent, panel.name());
   }
-  rows_in_use = index;
-  PutAway(rows, index);
+  panel.rows_in_use = index;
+  PutAway(panel.rows, index);
 }
+}  // namespace
+
+void ProjectDisplay::SetupLabelTextPairs() { FillRowsOfCurrentProject(*this); }
 
 void ProjectDisplay::UpdateText() {
   const Project* project = ValueOf(_current_project);
@@ -286,16 +295,7 @@ void CompletedProjectPanel::Start() { listening_ = RefreshBeforeEachShow(*this);
 
 void CompletedProjectPanel::OnDestroy() { StopRefreshing(*this, listening_); }
 
-void CompletedProjectPanel::Refresh() {
-  const Project* project = ValueOf(_current_project);
-  std::size_t index = 0;
-  if (project != nullptr) {
-    FillCountRows(index, project->project_contributions, rows, _row_prefab, _rows_parent, name());
-    FillCountRows(index, project->project_blockers, rows, _row_prefab, _rows_parent, name());
-  }
-  rows_in_use = index;
-  PutAway(rows, index);
-}
+void CompletedProjectPanel::Refresh() { FillRowsOfCurrentProject(*this); }
 
 // --- ProjectReviewsPanel ---------------------------------------------------------------------
 
