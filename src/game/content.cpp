@@ -23,7 +23,12 @@
 #include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
+#include "office/office_locations.hpp"
+#include "staff/break_room.hpp"
 #include "staff/nav_mesh_controller.hpp"
+#include "staff/npc_controller.hpp"
+#include "staff/npc_ui.hpp"
+#include "staff/point_of_interest.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -81,6 +86,16 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<TopPanel>("TopPanel");
     made.Register<FSM::NavMeshController>("NavMeshController");
     made.Register<FSM::PointSensor>("PointSensor");
+    made.Register<NPC::NPCController>("NPCController");
+    made.Register<NPC::NPCAnimator>("NPCAnimator");
+    made.Register<NPC::NPCContributionController>("NPCContributionController");
+    made.Register<NPC::Stat>("Stat");
+    made.Register<NPC::StatsController>("StatsController");
+    made.Register<NPC::BreakRoomLocation>("BreakRoomLocation");
+    made.Register<NPC::NPCBreakRoomManager>("NPCBreakRoomManager");
+    made.Register<NPC::NPCInputManager>("NPCInputManager");
+    made.Register<Office::OfficeStaffLocation>("OfficeStaffLocation");
+    made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     return made;
   }();
   return types;

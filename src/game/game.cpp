@@ -54,6 +54,7 @@ Game::Game(GameOptions options)
     app_.app->autosave_seconds = *options_.autosave_seconds;
   scene_ = BuildOfficeScene(host_, *assets_);
   projects_ = BuildProjectScene(host_, *assets_, app_, scene_);
+  staff_ = BuildStaffScene(host_, *assets_, app_, scene_);
   if (options_.autoplay)
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
   host_.SetUiLayout([this] { LayOutCanvases(); });

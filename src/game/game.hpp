@@ -15,6 +15,7 @@
 #include "game/auto_player.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
+#include "game/staff_scene.hpp"
 #include "services/cloud_backend.hpp"
 
 namespace game {
@@ -63,6 +64,7 @@ class Game {
   const OfficeScene& scene() const { return scene_; }
   const AppScene& app() const { return app_; }
   const ProjectScene& projects() const { return projects_; }
+  const StaffScene& staff() const { return staff_; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -106,6 +108,7 @@ class Game {
   OfficeScene scene_;
   AppScene app_;
   ProjectScene projects_;
+  StaffScene staff_;
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

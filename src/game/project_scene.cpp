@@ -1,7 +1,5 @@
 #include "game/project_scene.hpp"
 
-#include <algorithm>
-#include <memory>
 
 #include "core/component_listener.hpp"
 #include "engine/log.hpp"
@@ -37,16 +35,6 @@ struct ProjectChannels {
     t.Field("release_project", &ProjectChannels::release_project);
     t.Field("reviews_closed", &ProjectChannels::reviews_closed);
     t.Field("marketing_results", &ProjectChannels::marketing_results);
-  }
-};
-
-struct WorkContribution {
-  std::int32_t contributions_per_tap = 0;
-  std::int32_t blockers_removed_per_tap = 0;
-  template <class Table>
-  static void Describe(Table& t) {
-    t.Field("contributions_per_tap", &WorkContribution::contributions_per_tap);
-    t.Field("blockers_removed_per_tap", &WorkContribution::blockers_removed_per_tap);
   }
 };
 
@@ -148,41 +136,6 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
     ui::ShowHide* show_hide = panel->_show_hide;
     open->on_click.Add({show_hide, "Toggle"}, [show_hide] { show_hide->Toggle(); });
     scene.marketing_button = open;
-  }
-
-  // The work button's share of the project until staff exist: the kinds of the project's type
-  // take turns; in the editing stage a tap removes blockers instead, so a player who chose to edit
-  // can always finish the project.
-  WorkContribution work;
-  settings.Apply(work, "Canvas/WorkContribution", assets);
-  if (office.work_button != nullptr && channels.contribute != nullptr &&
-      work.contributions_per_tap > 0) {
-    GameEventData* contribute = channels.contribute;
-    auto turn = std::make_shared<std::size_t>(0);
-    office.work_button->on_click.Add(
-        {&manager, "WorkContribution"},
-        [&manager, contribute, turn, work] {
-          const Project::Project* project = manager.current_project();
-          if (project == nullptr || project->completed) return;
-          Project::ProjectAdjustment adjustment;
-          if (project->in_editing_stage) {
-            const auto blocked = std::find_if(
-                project->project_blockers.begin(), project->project_blockers.end(),
-                [](const auto& entry) { return entry.second > 0; });
-            if (blocked == project->project_blockers.end() || work.blockers_removed_per_tap <= 0)
-              return;
-            adjustment.blockers.emplace_back(
-                blocked->first, -std::min(work.blockers_removed_per_tap, blocked->second));
-            contribute->Raise("WorkButton", engine::Box::Of(std::move(adjustment)));
-            return;
-          }
-          if (project->project_contributions.empty()) return;
-          const auto& kinds = project->project_contributions;
-          adjustment.contributions.emplace_back(kinds[*turn % kinds.size()].first,
-                                                work.contributions_per_tap);
-          ++*turn;
-          contribute->Raise("WorkButton", engine::Box::Of(std::move(adjustment)));
-        });
   }
 
   scene.panels =

@@ -37,8 +37,7 @@ struct ProjectScene {
 };
 
 // Builds the objects in the host's active scene. The office's canvas (when it has one) gets the
-// marketing panel, hidden; until staff do the work, each tap of its work button also sends one
-// contribution of the next kind on the contribute channel.
+// marketing panel, hidden.
 ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& assets,
                                const AppScene& app, const OfficeScene& office);
 

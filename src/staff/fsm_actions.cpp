@@ -1,6 +1,7 @@
 #include "staff/fsm_actions.hpp"
 
 #include "staff/interaction_collider.hpp"
+#include "staff/npc_actions.hpp"
 #include "staff/npc_data_generic.hpp"
 
 namespace FSM {
@@ -53,6 +54,7 @@ void RegisterBehaviourAssets(engine::AssetRegistry& registry) {
   registry.RegisterType<Decision::InterruptionWaiting>();
   registry.RegisterType<Decision::HasNextPointOfInterest>();
   registry.RegisterType<Decision::HasReachedEnd>();
+  RegisterStaffBehaviourAssets(registry);
   NPC::RegisterStaffAssets(registry);
 }
 
