@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "staff/npc_ui.hpp"
 
 namespace game {
 namespace {
@@ -35,6 +36,21 @@ void AutoPlayer::Step() {
     next_decision_ = real_now + engine::ToTimeUnits(kDecisionInterval);
     PlayProjects();
     BuyMarketing();
+    TapStaff();
+  }
+}
+
+void AutoPlayer::TapStaff() {
+  if (staff_ == nullptr || staff_->spawner == nullptr) return;
+  // A copy: a tap can change who is on the list (nothing does yet, but a tap runs game code).
+  const std::vector<NPC::NPCController*> members = staff_->spawner->members();
+  for (NPC::NPCController* member : members) {
+    const bool offering = member->contribution_controller != nullptr &&
+                          member->contribution_controller->can_go_on_fire;
+    if (!offering && !member->is_slacking_off()) continue;
+    NPC::ChatBubble* bubble = member->_interaction_chat_bubble;
+    if (bubble == nullptr || bubble->_button == nullptr) continue;
+    if (PressButton(*bubble->_button)) ++staff_taps_;
   }
 }
 

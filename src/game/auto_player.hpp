@@ -6,6 +6,7 @@
 #include "engine/host.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
+#include "game/staff_scene.hpp"
 
 namespace game {
 
@@ -14,7 +15,8 @@ namespace game {
 // picks the cheapest unlocked category and genre and the best affordable quality in the pickers
 // and presses start; it answers the editing prompt and, once the reviews panel has revealed the
 // reviews, taps its release button; and it buys a marketing campaign from the marketing panel
-// when money allows.
+// when money allows. It takes every on-fire offer a staff member makes and sends slacking staff
+// back to work, with a tap on their chat bubble.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -31,6 +33,9 @@ class AutoPlayer {
   int projects_started() const { return projects_started_; }
   int projects_released() const { return projects_released_; }
   int campaigns_bought() const { return campaigns_bought_; }
+  int staff_taps() const { return staff_taps_; }
+  // The staff whose bubbles it taps; none until set.
+  void set_staff(const StaffScene* staff) { staff_ = staff; }
 
  private:
   bool TapWidget(const engine::Component& widget);
@@ -40,10 +45,12 @@ class AutoPlayer {
   void PlayProjects();
   bool StartAffordableProject();
   void BuyMarketing();
+  void TapStaff();
 
   engine::Host& host_;
   const OfficeScene& scene_;
   const ProjectScene* projects_ = nullptr;
+  const StaffScene* staff_ = nullptr;
   Currency* coins_ = nullptr;
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;
@@ -56,6 +63,7 @@ class AutoPlayer {
   int projects_started_ = 0;
   int projects_released_ = 0;
   int campaigns_bought_ = 0;
+  int staff_taps_ = 0;
 };
 
 }  // namespace game

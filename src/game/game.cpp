@@ -55,8 +55,10 @@ Game::Game(GameOptions options)
   scene_ = BuildOfficeScene(host_, *assets_);
   projects_ = BuildProjectScene(host_, *assets_, app_, scene_);
   staff_ = BuildStaffScene(host_, *assets_, app_, scene_);
-  if (options_.autoplay)
+  if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
+    auto_player_->set_staff(&staff_);
+  }
   host_.SetUiLayout([this] { LayOutCanvases(); });
   LayoutUi();
 }
@@ -204,6 +206,14 @@ std::string Game::Summary(const RunReport& run) const {
             Count(auto_player_->taps(), "time", "times") + ")";
   }
   text += ".";
+  if (staff_.spawner != nullptr) {
+    text += "\nThe staff: " +
+            Count(static_cast<std::int64_t>(staff_.spawner->members().size()), "member", "members");
+    if (auto_player_)
+      text += " (the automatic player tapped them " +
+              Count(auto_player_->staff_taps(), "time", "times") + ")";
+    text += ".";
+  }
   if (auto_player_) {
     text += fmt::format(
         "\nThis run: {} started, {} released; {} bought.",
