@@ -24,6 +24,7 @@
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
 #include "staff/nav_mesh_controller.hpp"
+#include "staff/npc_ui.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -81,6 +82,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<TopPanel>("TopPanel");
     made.Register<FSM::NavMeshController>("NavMeshController");
     made.Register<FSM::PointSensor>("PointSensor");
+    NPC::RegisterStaffUiComponents(made);
     return made;
   }();
   return types;
