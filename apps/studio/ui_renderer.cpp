@@ -1,8 +1,10 @@
 #include "ui_renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui.hpp"
@@ -29,12 +31,157 @@ ImVec2 Max(const ui::Rect& r) {
   return {r.x + r.width, r.y + r.height};
 }
 
-// The front end has no sprite pictures: an image naming a sprite draws as a badge in its colour
-// (a disc when it is square, a rounded rectangle otherwise), and the "glow" sprite as a soft halo.
-void DrawSprite(ImDrawList& list, const ui::DrawItem& item, const ui::Image& image) {
+// The pictures the front end draws for sprites it knows: a figure in a colour, drawn inside the
+// image's rectangle (the image's own colour tints it and its alpha fades it).
+enum class Figure {
+  kBubble,     // a speech bubble: a disc with a tail
+  kFlame,      // on fire
+  kSleep,      // slacking off: "Zz"
+  kBattery,    // stamina low: an almost empty battery
+  kThought,    // thinking: three dots
+  kBulb,       // a bright idea
+  kCheck,      // training complete
+  kLaptop,     // working
+  kForbidden,  // no contribution: a barred circle
+  kPlay,       // animation
+  kPage,       // story
+  kStar,       // creativity
+  kNote,       // sound
+  kCross,      // a blocker (editing)
+};
+
+struct SpriteFigure {
+  std::string_view sprite;
+  Figure figure;
+  ui::Color color;
+};
+
+const SpriteFigure kSpriteFigures[] = {
+    {"chat_bubble", Figure::kBubble, {1.0f, 1.0f, 1.0f, 1.0f}},
+    {"icon_on_fire", Figure::kFlame, {1.0f, 0.45f, 0.1f, 1.0f}},
+    {"icon_slacking_off", Figure::kSleep, {0.45f, 0.55f, 0.95f, 1.0f}},
+    {"icon_stamina_low", Figure::kBattery, {0.9f, 0.2f, 0.2f, 1.0f}},
+    {"icon_thinking", Figure::kThought, {0.35f, 0.4f, 0.5f, 1.0f}},
+    {"icon_thinking_bonus", Figure::kBulb, {1.0f, 0.8f, 0.15f, 1.0f}},
+    {"icon_training_complete", Figure::kCheck, {0.2f, 0.75f, 0.3f, 1.0f}},
+    {"icon_working", Figure::kLaptop, {0.3f, 0.45f, 0.65f, 1.0f}},
+    {"icon_no_contribution", Figure::kForbidden, {0.55f, 0.55f, 0.6f, 1.0f}},
+    {"icon_animation", Figure::kPlay, {0.7f, 0.35f, 0.85f, 1.0f}},
+    {"icon_story", Figure::kPage, {0.15f, 0.6f, 0.6f, 1.0f}},
+    {"icon_creativity", Figure::kStar, {1.0f, 0.65f, 0.1f, 1.0f}},
+    {"icon_sound", Figure::kNote, {0.9f, 0.35f, 0.55f, 1.0f}},
+    {"icon_editing", Figure::kCross, {0.85f, 0.2f, 0.2f, 1.0f}},
+};
+
+const SpriteFigure* FigureOf(std::string_view sprite) {
+  for (const SpriteFigure& known : kSpriteFigures)
+    if (known.sprite == sprite) return &known;
+  return nullptr;
+}
+
+void DrawStar(ImDrawList& list, ImVec2 c, float outer, float inner, ImU32 ink) {
+  ImVec2 points[10];
+  for (int i = 0; i < 10; ++i) {
+    const float angle = -glm::half_pi<float>() + glm::pi<float>() * 0.2f * static_cast<float>(i);
+    const float radius = i % 2 == 0 ? outer : inner;
+    points[i] = {c.x + std::cos(angle) * radius, c.y + std::sin(angle) * radius};
+  }
+  for (int i = 0; i < 10; i += 2)  // the points, then the middle
+    list.AddTriangleFilled(points[(i + 9) % 10], points[i], points[i + 1], ink);
+  const ImVec2 middle[5] = {points[1], points[3], points[5], points[7], points[9]};
+  list.AddConvexPolyFilled(middle, 5, ink);
+}
+
+// One figure in a square of half-size u around c.
+void DrawFigure(ImDrawList& list, const ImFont& font, Figure figure, ImVec2 c, float u, ImU32 ink,
+                ImU32 light) {
+  const float line = std::max(1.0f, u * 0.18f);
+  const auto at = [&](float x, float y) { return ImVec2{c.x + x * u, c.y + y * u}; };
+  switch (figure) {
+    case Figure::kBubble:
+      list.AddCircleFilled(at(0, -0.08f), u * 0.9f, ink, 32);
+      list.AddTriangleFilled(at(-0.35f, 0.6f), at(0.1f, 0.7f), at(-0.45f, 1.0f), ink);
+      break;
+    case Figure::kFlame:
+      list.AddCircleFilled(at(0, 0.3f), u * 0.55f, ink, 24);
+      list.AddTriangleFilled(at(-0.52f, 0.15f), at(0.52f, 0.15f), at(0.05f, -0.95f), ink);
+      list.AddCircleFilled(at(0, 0.45f), u * 0.28f, light, 16);
+      list.AddTriangleFilled(at(-0.26f, 0.38f), at(0.26f, 0.38f), at(0.02f, -0.2f), light);
+      break;
+    case Figure::kSleep: {
+      auto* im_font = const_cast<ImFont*>(&font);
+      list.AddText(im_font, u * 1.3f, at(-0.85f, -0.45f), ink, "Z");
+      list.AddText(im_font, u * 0.9f, at(0.05f, -0.85f), ink, "z");
+      list.AddText(im_font, u * 1.3f, at(-0.82f, -0.45f), ink, "Z");  // bold
+      break;
+    }
+    case Figure::kBattery:
+      list.AddRect(at(-0.8f, -0.4f), at(0.65f, 0.4f), ink, u * 0.1f, 0, line);
+      list.AddRectFilled(at(0.65f, -0.18f), at(0.85f, 0.18f), ink);
+      list.AddRectFilled(at(-0.62f, -0.22f), at(-0.35f, 0.22f), ink);
+      break;
+    case Figure::kThought:
+      for (const float x : {-0.55f, 0.0f, 0.55f}) list.AddCircleFilled(at(x, 0), u * 0.2f, ink, 12);
+      break;
+    case Figure::kBulb:
+      list.AddCircleFilled(at(0, -0.25f), u * 0.55f, ink, 24);
+      list.AddRectFilled(at(-0.25f, 0.2f), at(0.25f, 0.55f), ink);
+      list.AddRectFilled(at(-0.22f, 0.62f), at(0.22f, 0.8f), light);
+      break;
+    case Figure::kCheck: {
+      const ImVec2 points[] = {at(-0.65f, 0.0f), at(-0.2f, 0.5f), at(0.7f, -0.55f)};
+      list.AddPolyline(points, 3, ink, ImDrawFlags_None, line * 1.6f);
+      break;
+    }
+    case Figure::kLaptop:
+      list.AddRectFilled(at(-0.6f, -0.6f), at(0.6f, 0.25f), ink, u * 0.08f);
+      list.AddRectFilled(at(-0.47f, -0.47f), at(0.47f, 0.12f), light);
+      list.AddRectFilled(at(-0.85f, 0.35f), at(0.85f, 0.55f), ink, u * 0.08f);
+      break;
+    case Figure::kForbidden:
+      list.AddCircle(c, u * 0.7f, ink, 24, line);
+      list.AddLine(at(-0.5f, 0.5f), at(0.5f, -0.5f), ink, line);
+      break;
+    case Figure::kPlay:
+      list.AddTriangleFilled(at(-0.45f, -0.65f), at(0.7f, 0.0f), at(-0.45f, 0.65f), ink);
+      break;
+    case Figure::kPage:
+      list.AddRectFilled(at(-0.55f, -0.75f), at(0.55f, 0.75f), ink, u * 0.08f);
+      for (const float y : {-0.4f, -0.05f, 0.3f})
+        list.AddLine(at(-0.35f, y), at(0.35f, y), light, std::max(1.0f, line * 0.7f));
+      break;
+    case Figure::kStar:
+      DrawStar(list, c, u * 0.85f, u * 0.36f, ink);
+      break;
+    case Figure::kNote:
+      list.AddCircleFilled(at(-0.25f, 0.5f), u * 0.28f, ink, 16);
+      list.AddLine(at(0.0f, 0.5f), at(0.0f, -0.7f), ink, line);
+      list.AddTriangleFilled(at(0.0f, -0.7f), at(0.55f, -0.35f), at(0.0f, -0.3f), ink);
+      break;
+    case Figure::kCross:
+      list.AddLine(at(-0.55f, -0.55f), at(0.55f, 0.55f), ink, line * 1.4f);
+      list.AddLine(at(-0.55f, 0.55f), at(0.55f, -0.55f), ink, line * 1.4f);
+      break;
+  }
+}
+
+// The front end has no sprite pictures: a sprite it knows draws as its figure, the "glow" sprite
+// as a soft halo, and any other as a badge in the image's colour (a disc when it is square, a
+// rounded rectangle otherwise).
+void DrawSprite(ImDrawList& list, const ImFont& font, const ui::DrawItem& item,
+                const ui::Image& image) {
   const ui::Rect& r = item.rect;
   const glm::vec2 c = r.center();
   const float radius = std::min(r.width, r.height) * 0.5f;
+  if (const SpriteFigure* known = FigureOf(image.sprite)) {
+    const ui::Color tint = known->color * image.color;
+    ui::Color light = image.color * glm::vec4(1.0f, 1.0f, 0.85f, 1.0f);
+    light = glm::mix(light, tint, 0.25f);
+    DrawFigure(list, font, known->figure, {c.x, c.y}, radius,
+               ToImColor(tint, item.alpha, item.interactable),
+               ToImColor(light, item.alpha, item.interactable));
+    return;
+  }
   if (image.sprite == "glow") {
     for (int ring = 6; ring >= 1; --ring) {
       ui::Color halo = image.color;
@@ -57,12 +204,12 @@ void DrawSprite(ImDrawList& list, const ui::DrawItem& item, const ui::Image& ima
   }
 }
 
-void DrawImage(ImDrawList& list, const ui::DrawItem& item) {
+void DrawImage(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
   const auto& image = item.as<ui::Image>();
   const float fill = std::clamp(image.fill_amount, 0.0f, 1.0f);
   if (fill <= 0.0f) return;
   if (!image.sprite.empty() && fill >= 1.0f) {
-    DrawSprite(list, item, image);
+    DrawSprite(list, font, item, image);
     return;
   }
   const ImU32 color = ToImColor(image.color, item.alpha, item.interactable);
@@ -235,7 +382,7 @@ void DrawUi(engine::Host& host, ImDrawList& list, const ImFont& font) {
   for (const ui::DrawItem& item : ui::CollectDrawList(host)) {
     switch (item.kind) {
       case ui::WidgetKind::kImage:
-        DrawImage(list, item);
+        DrawImage(list, font, item);
         break;
       case ui::WidgetKind::kText:
         DrawText(list, font, item);

@@ -325,6 +325,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
   types.Register<ui::LineGraph>("LineGraph");
   types.Register<ui::VerticalLayoutGroup>("VerticalLayoutGroup");
   types.Register<ui::HorizontalLayoutGroup>("HorizontalLayoutGroup");
+  types.Register<ui::WorldAnchor>("WorldAnchor");
   types.Register<Shape>("Shape");
   types.Register<Camera>("Camera");
   types.Register<Lighting>("Lighting");

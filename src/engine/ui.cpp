@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/camera_rays.hpp"
 #include "engine/host.hpp"
 #include "engine/log.hpp"
 
@@ -124,10 +125,46 @@ Rect Arrange(const LayoutGroup& group, Rect own, std::vector<Placed>& placed, st
   return own;
 }
 
+// The screen a canvas is laid out for, which widgets anchored to the world project onto.
+struct Screen {
+  glm::vec2 size;  // pixels
+  float scale;     // the canvas scale factor: pixels per canvas unit
+};
+
+// The rectangle of a world-anchored widget: its natural size with its pivot at the drawn point
+// (moved by anchored_position, y up). Marks the anchor off view, and keeps the natural
+// rectangle, when there is no point to follow or it is not in front of the camera.
+Rect PlaceAtWorldPoint(WorldAnchor& anchor, const RectTransform& rt, const Rect& natural,
+                       const Screen& screen) {
+  anchor.on_view = false;
+  if (anchor.target == nullptr || anchor.camera == nullptr ||
+      !anchor.target->active_in_hierarchy())
+    return natural;
+  const glm::vec3 drawn =
+      WorldToScreenPoint(*anchor.camera, anchor.target->position() + anchor.offset, screen.size);
+  // Points closer than the near plane are cut from the picture, and behind the camera x and y
+  // mean nothing.
+  const float nearest = std::max(anchor.camera->near_clip, 1e-4f);
+  if (!(drawn.z > nearest) || !std::isfinite(drawn.x) || !std::isfinite(drawn.y)) return natural;
+  anchor.on_view = true;
+  const glm::vec2 at = glm::vec2(drawn) / screen.scale +
+                       glm::vec2(rt.anchored_position.x, -rt.anchored_position.y);
+  return {at.x - natural.width * rt.pivot.x, at.y - natural.height * (1.0f - rt.pivot.y),
+          natural.width, natural.height};
+}
+
+// Whether an object is a world-anchored widget whose point was off view at the last layout:
+// then it and its subtree are neither drawn nor hit.
+bool HiddenOffView(const SceneObject& object) {
+  const auto* anchor = object.GetComponent<WorldAnchor>();
+  return anchor != nullptr && anchor->enabled() && !anchor->on_view;
+}
+
 // Lays out the children of an object inside its rectangle. `placed` is a stack shared by the
 // whole walk: each level uses the entries above `base` for its children, so a layout allocates
 // nothing once the stack has grown to the deepest level.
-void LayoutBelow(SceneObject& object, Rect own, std::vector<Placed>& placed) {
+void LayoutBelow(SceneObject& object, Rect own, std::vector<Placed>& placed,
+                 const Screen& screen) {
   const std::size_t base = placed.size();
   const std::size_t count = object.children().size();
   placed.resize(base + count);
@@ -141,9 +178,11 @@ void LayoutBelow(SceneObject& object, Rect own, std::vector<Placed>& placed) {
     Rect rect = own;
     if (auto* rt = child.GetComponent<RectTransform>()) {
       rect = placed[base + i].placed ? placed[base + i].rect : Place(*rt, own);
+      if (auto* anchor = child.GetComponent<WorldAnchor>(); anchor != nullptr && anchor->enabled())
+        rect = PlaceAtWorldPoint(*anchor, *rt, rect, screen);
       rt->rect = rect;
     }
-    LayoutBelow(child, rect, placed);
+    LayoutBelow(child, rect, placed, screen);
   }
   placed.resize(base);
 }
@@ -170,7 +209,7 @@ Rect CanvasRect(const SceneObject& canvas_object) {
 
 void Collect(const SceneObject& object, Rect rect, float alpha, float scale,
              std::vector<DrawItem>& out) {
-  if (!object.active_in_hierarchy()) return;
+  if (!object.active_in_hierarchy() || HiddenOffView(object)) return;
   alpha *= OwnGroupsAlpha(object);
   if (alpha <= 0) return;
   if (const auto* rt = object.GetComponent<RectTransform>()) rect = rt->rect;
@@ -207,7 +246,7 @@ bool IsRaycastTarget(const Component& c) {
 
 // Walks in drawing order, so the last target containing the point is the topmost.
 void Hit(SceneObject& object, Rect rect, float scale, glm::vec2 point, Component*& best) {
-  if (!object.active_in_hierarchy() || !OwnGroupsBlock(object)) return;
+  if (!object.active_in_hierarchy() || !OwnGroupsBlock(object) || HiddenOffView(object)) return;
   if (const auto* rt = object.GetComponent<RectTransform>()) rect = rt->rect;
   if (rect.Scaled(scale).Contains(point)) {
     for (const auto& component : object.components())
@@ -270,6 +309,11 @@ void RectTransform::Stretch(float inset) {
   anchor_max = {1, 1};
   anchored_position = {0, 0};
   size_delta = {-2 * inset, -2 * inset};
+}
+
+void WorldAnchor::OnCloned(const CloneMap& map) {
+  target = map.Map(target);
+  camera = map.Map(camera);
 }
 
 bool Selectable::IsInteractable() const {
@@ -399,7 +443,7 @@ void LayoutCanvas(SceneObject& canvas_object, glm::vec2 screen_size) {
   if (auto* rt = canvas_object.GetComponent<RectTransform>()) rt->rect = rect;
   thread_local std::vector<Placed> placed;  // kept for the next layout
   placed.clear();
-  LayoutBelow(canvas_object, rect, placed);
+  LayoutBelow(canvas_object, rect, placed, {screen_size, canvas->scale_factor});
 }
 
 void Canvases(Host& host, std::vector<SceneObject*>& found) {

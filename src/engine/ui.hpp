@@ -22,6 +22,10 @@
 //     anchor box at the pivot fraction (for equal anchors simply the anchor point).
 // Layout turns that into a Rect with y growing DOWN from the canvas top-left, in canvas units,
 // so the renderer can draw it directly. Screen pixels are canvas units × the canvas scale factor.
+namespace engine {
+class Camera;
+}
+
 namespace engine::ui {
 
 // An axis-aligned rectangle, x and y its top-left corner, y growing down.
@@ -337,6 +341,32 @@ class LineGraph : public Component {
   glm::vec2 ToPlot(glm::vec2 point, const Rect& plot) const;
   // The labels as one line of text ("W0 W1 | $0 $600"), for listings of the interface.
   std::string Description() const;
+};
+
+// A widget that follows a point of the 3D world, such as the badge over a staff member's head:
+// at each layout its rectangle is placed with its pivot where `target`'s world position plus
+// `offset` is drawn through `camera` (anchored_position then moves it by canvas units, y up),
+// keeping the size its anchors and size_delta give. Without a target or a camera, with the
+// target switched off, or with the point not in front of the camera, it and everything below it
+// are hidden: left out of drawing and hit tests until a later layout finds the point again.
+// The target and the camera must outlive the anchor (or be cleared first).
+class WorldAnchor : public Component {
+ public:
+  SceneObject* target = nullptr;
+  glm::vec3 offset{0.0f, 2.0f, 0.0f};  // world units from the target's position
+  const Camera* camera = nullptr;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("offset", &WorldAnchor::offset);
+  }
+
+  // Written by layout: whether the point was on view at the last layout.
+  bool on_view = false;
+
+  // A copy follows the copy of its target (and looks through the copy of its camera) when they
+  // were copied with it.
+  void OnCloned(const CloneMap& map) override;
 };
 
 // A button that closes the panel it sits in: a tap hides the nearest ShowHide on its object or

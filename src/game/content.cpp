@@ -96,6 +96,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<NPC::NPCInputManager>("NPCInputManager");
     made.Register<Office::OfficeStaffLocation>("OfficeStaffLocation");
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
+    NPC::RegisterStaffUiComponents(made);
     return made;
   }();
   return types;
