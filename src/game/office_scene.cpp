@@ -86,14 +86,10 @@ OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& as
   OfficeScene scene;
   // The room, its desks, staff and plants, the camera and the light are the designer's.
   scene.office = &assets.Get<engine::Prefab>("Office").Instantiate(host);
-  for (const char* group : {"Desks", "Staff"}) {
-    SceneObject* parent = scene.office->FindChild(group);
-    if (parent == nullptr) {
-      engine::LogWarningf("[OfficeScene] the office has no \"{0}\"", group);
-      continue;
-    }
-    auto& list = std::string_view(group) == "Desks" ? scene.desks : scene.staff;
-    for (const auto& child : parent->children()) list.push_back(child.get());
+  if (SceneObject* desks = scene.office->FindChild("Desks")) {
+    for (const auto& child : desks->children()) scene.desks.push_back(child.get());
+  } else {
+    engine::LogWarning("[OfficeScene] the office has no \"Desks\"");
   }
   // The camera hangs from its pivot; a drag pans the pivot and the wheel or a pinch zooms.
   SceneObject& camera_axis = assets.Get<engine::Prefab>("Main Camera").Instantiate(host);

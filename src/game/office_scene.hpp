@@ -18,7 +18,6 @@ struct OfficeScene {
   engine::Camera* camera = nullptr;
   engine::Lighting* lighting = nullptr;
   std::vector<engine::SceneObject*> desks;
-  std::vector<engine::SceneObject*> staff;
 
   engine::ui::Canvas* canvas = nullptr;
   OfficeStatus* status = nullptr;
@@ -34,7 +33,7 @@ struct OfficeScene {
 };
 
 // The first scene, in the host's active scene: an office floor with rows of desks and chairs,
-// a few staff, walls, a camera looking down over the floor, the lighting, and a canvas (540×960
+// walls, a camera looking down over the floor, the lighting, and a canvas (540×960
 // reference) with the top panel (the calendar and the coins) and a bottom bar with the studio's
 // controls. All of it is built from the prefabs "Office", "Main Camera", "Lighting" and
 // "Office Canvas"; the code connects the buttons and the slider to what they do.

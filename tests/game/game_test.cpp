@@ -41,10 +41,10 @@ TEST_F(GameTest, BuildsTheOfficeWithItsPanel) {
   ASSERT_NE(scene.camera, nullptr);
   ASSERT_NE(scene.lighting, nullptr);
   EXPECT_GE(scene.desks.size(), 4u);
-  EXPECT_FALSE(scene.staff.empty());
   ASSERT_NE(scene.date_text, nullptr);
   ASSERT_NE(scene.money_text, nullptr);
   game.Step();
+  EXPECT_FALSE(game.staff().spawner->members().empty());  // a new studio's staff walk in
   EXPECT_EQ(scene.date_text->text, "1");
   EXPECT_EQ(scene.time_text->text, "09:00 AM");
   EXPECT_EQ(scene.money_text->text, "500");  // a new world starts with its designer coins

@@ -138,12 +138,12 @@ TEST_F(ProjectPanelsTest, TheEditingPromptsAnswersEditOrCompleteNow) {
     EXPECT_EQ(game.projects().panels.reviews_panel->shown(), c.completed);
     EXPECT_EQ(Paused(game), c.completed);
     if (!c.editing) continue;
-    // Until staff edit, the player does: each Work tap removes a blocker, and the next tick after
-    // the last one completes the project.
-    for (int tap = 0; tap < 3; ++tap) ASSERT_TRUE(TapText(game, "Work"));
+    // The staff remove the blockers on their working days; the tick after the last one
+    // completes the project.
+    const int give_up = TimeManager::_date_time.total_number_days() + 6;
+    while (!project.completed && TimeManager::_date_time.total_number_days() < give_up)
+      game.Step();
     EXPECT_EQ(project.GetTotalBlockers(), 0);
-    EXPECT_FALSE(project.completed);
-    TickUntilPaused(game);
     EXPECT_TRUE(project.completed);
     EXPECT_TRUE(game.projects().panels.reviews_panel->shown());
   }
