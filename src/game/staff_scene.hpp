@@ -101,9 +101,11 @@ class StaffSpawner : public engine::Component {
   // Saves every member into the world data set.
   void SaveAll();
   const std::vector<NPC::NPCController*>& members() const { return members_; }
+  // One member more: at the first free desk and break spot (without, it works where it stands),
+  // starting in `start_state` (null: the prefab's). Null when the prefab has no staff member.
+  NPC::NPCController* Spawn(const NPC::NPCSpawnData& spawn_data, FSM::State* start_state);
 
  private:
-  NPC::NPCController* Spawn(const NPC::NPCSpawnData& spawn_data, FSM::State* start_state);
   void Remove(NPC::NPCController& member);
   std::string NewSaveKey();
 
