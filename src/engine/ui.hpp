@@ -436,7 +436,8 @@ class HorizontalLayoutGroup : public LayoutGroup {
 
 // Computes the Rect of every RectTransform below (and on) a canvas object, inactive ones too:
 // canvas size = screen_size / scale factor (after picking the scale factor from the reference
-// size, when the canvas has one); layout groups place their children before those are laid out.
+// size, when the canvas has one); layout groups place their children before those are laid out,
+// and world-anchored widgets go where their point is drawn on a screen of `screen_size` pixels.
 void LayoutCanvas(SceneObject& canvas_object, glm::vec2 screen_size);
 // Every root canvas of every scene (a canvas below another canvas belongs to the outer one).
 void LayoutAll(Host& host, glm::vec2 screen_size);
@@ -464,15 +465,15 @@ struct DrawItem {
 };
 
 // Every visible widget in drawing order: canvases by sort order, then parents before children,
-// an object's components in the order they were added. Inactive objects, disabled widgets and
-// subtrees at zero alpha are left out.
+// an object's components in the order they were added. Inactive objects, disabled widgets,
+// subtrees at zero alpha and world-anchored subtrees off view are left out.
 std::vector<DrawItem> CollectDrawList(SceneObject& canvas_object);
 std::vector<DrawItem> CollectDrawList(Host& host);
 
 // The topmost raycast target under a point in screen pixels: images with
 // raycast_target, buttons, sliders, input fields, and texts marked as raycast targets. Inactive
-// objects, disabled components and subtrees whose canvas groups do not block raycasts are
-// skipped. Null when nothing is hit. The canvas form uses the canvas's last layout; the host
+// objects, disabled components, subtrees whose canvas groups do not block raycasts and
+// world-anchored subtrees off view are skipped. Null when nothing is hit. The canvas form uses the canvas's last layout; the host
 // forms (and Tap and the host's draw list) first bring the host's layout up to date
 // (Host::EnsureUiLayout).
 Component* HitTest(SceneObject& canvas_object, glm::vec2 point);
