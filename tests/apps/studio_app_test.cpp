@@ -187,7 +187,7 @@ TEST_F(StudioApp, UnusableDataFolderIsARuntimeFailure) {
 namespace {
 
 // The automatic player's run leaves finished projects and their earnings in the world save, and
-// the same seed plays the same studio history.
+// the same seed plays the same studio history and saves the same staff.
 TEST_F(StudioApp, AutoplayFinishesProjectsAndTheSameSeedGivesTheSameHistory) {
   const auto history = [this](const std::string& folder) {
     const fs::path data = temp_.path() / folder;
@@ -214,6 +214,9 @@ TEST_F(StudioApp, AutoplayFinishesProjectsAndTheSameSeedGivesTheSameHistory) {
   const User::Data::UserDataWorld second = history("second");
   EXPECT_EQ(second.projects_past.Value(), first.projects_past.Value());
   EXPECT_EQ(second.doubles.Get("coins", 0), first.doubles.Get("coins", 0));
+  // The staff who did the work are saved where they stood, the same way both times.
+  EXPECT_EQ(first.npcs.Value().size(), 3u);
+  EXPECT_EQ(second.npcs.Value(), first.npcs.Value());
 }
 
 }  // namespace
