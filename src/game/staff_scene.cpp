@@ -21,29 +21,19 @@ using engine::SceneObject;
 
 // The starting staff list, as the designer wrote it.
 struct StartingStaff {
-  std::vector<StartingMember> members;
+  std::vector<NPC::NPCSaveData> members;
   template <class Table>
   static void Describe(Table& t) {
     t.Field("members", &StartingStaff::members);
   }
 };
 
-NPC::NPCData FromStartingMember(const StartingMember& member) {
-  NPC::NPCData data;
-  data.name = member.name;
-  data.template_key = member.template_key;
-  data.animation = member.animation;
-  data.writing = member.writing;
-  data.voice_acting = member.voice_acting;
-  data.sound = member.sound;
-  data.salary = member.salary;
-  data.speed = member.speed;
-  data.stamina = member.stamina;
-  data.model_data = member.model_data;
-  if (member.model_data != nullptr) {
-    data.template_ = member.model_data->template_;
-    data.icon = member.model_data->icon;
-    data.model_data_key = member.model_data->name();
+// A member's data from its saved form, with the look its model gives it.
+NPC::NPCData FromSaved(const NPC::NPCSaveData& saved, const engine::AssetRegistry& assets) {
+  NPC::NPCData data = NPC::NPCData::FromSaveData(saved, assets);
+  if (data.model_data != nullptr) {
+    data.template_ = data.model_data->template_;
+    data.icon = data.model_data->icon;
   }
   return data;
 }
@@ -158,9 +148,9 @@ void StaffSpawner::Respawn() {
   const auto& saved = world->data.npcs.Value();
   if (saved.empty()) {
     // A new studio: its starting staff walk in from the entrance.
-    for (const StartingMember& starting : starting_staff) {
+    for (const NPC::NPCSaveData& starting : starting_staff) {
       NPC::NPCSpawnData spawn;
-      spawn.npc_data = FromStartingMember(starting);
+      spawn.npc_data = FromSaved(starting, *assets);
       spawn.position = entrance != nullptr ? entrance->position() : glm::vec3(0.0f);
       Spawn(spawn, new_member_state);
     }
@@ -173,11 +163,7 @@ void StaffSpawner::Respawn() {
     NPC::NPCSpawnData spawn;
     spawn.name = key;
     spawn.position = glm::vec3(entry.position.x, entry.position.y, entry.position.z);
-    spawn.npc_data = NPC::NPCData::FromSaveData(entry, *assets);
-    if (spawn.npc_data.model_data != nullptr) {
-      spawn.npc_data.template_ = spawn.npc_data.model_data->template_;
-      spawn.npc_data.icon = spawn.npc_data.model_data->icon;
-    }
+    spawn.npc_data = FromSaved(entry, *assets);
     Spawn(spawn, restored_member_state);
   }
 }

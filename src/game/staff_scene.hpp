@@ -26,34 +26,6 @@ class NPCBreakRoomManager;
 
 namespace game {
 
-// One of the staff a new studio starts with, as the designer writes it.
-struct StartingMember {
-  std::string name;
-  std::string template_key;
-  NPC::NPCModelData* model_data = nullptr;
-  float animation = 0;
-  float writing = 0;
-  float voice_acting = 0;
-  float sound = 0;
-  float salary = 0;
-  float speed = 0;
-  float stamina = 0;
-
-  template <class Table>
-  static void Describe(Table& t) {
-    t.Field("name", &StartingMember::name);
-    t.Field("template_key", &StartingMember::template_key);
-    t.Field("model_data", &StartingMember::model_data);
-    t.Field("animation", &StartingMember::animation);
-    t.Field("writing", &StartingMember::writing);
-    t.Field("voice_acting", &StartingMember::voice_acting);
-    t.Field("sound", &StartingMember::sound);
-    t.Field("salary", &StartingMember::salary);
-    t.Field("speed", &StartingMember::speed);
-    t.Field("stamina", &StartingMember::stamina);
-  }
-};
-
 // Spawns, saves and removes the office's staff.
 class StaffSpawner : public engine::Component {
  public:
@@ -83,7 +55,8 @@ class StaffSpawner : public engine::Component {
   GameEventData* input_game_object_selected = nullptr;
   SceneSettings* contribution_settings = nullptr;  // the members' contribution values
   XPSystemWorld* xp_system = nullptr;              // every member gets a copy
-  std::vector<StartingMember> starting_staff;
+  // A new studio's staff, written as saved members (their position is the entrance's).
+  std::vector<NPC::NPCSaveData> starting_staff;
 
   // Found in the office when the scene is built.
   engine::SceneObject* staff_parent = nullptr;
