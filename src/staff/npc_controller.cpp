@@ -196,7 +196,7 @@ engine::Routine NPCController::Walk(bool exact) {
     _nav_mesh_agent->update_rotation = false;
     _nav_mesh_agent->SetDestination(point);
     last_corner_ = point;
-    TurnTowards(point);
+    CharacterLookAt(point);
     for (;;) {
       if (exact) {
         co_await engine::EndOfFrame{};
@@ -208,7 +208,7 @@ engine::Routine NPCController::Walk(bool exact) {
       const std::vector<glm::vec3> corners = _nav_mesh_agent->path_corners();
       if (corners.size() >= 2 && glm::distance2(corners[1], last_corner_) >= kSameCorner) {
         last_corner_ = corners[1];
-        TurnTowards(corners[1]);
+        CharacterLookAt(corners[1]);
       }
     }
   }
@@ -230,8 +230,6 @@ void NPCController::StopMoving() {
   SetAnimationSpeedToZero();
   _move_tween.Kill();
 }
-
-void NPCController::TurnTowards(const glm::vec3& point) { CharacterLookAt(point); }
 
 void NPCController::CharacterLookAt(const glm::vec3& position) {
   _look_at_tween.Kill();
@@ -404,20 +402,21 @@ engine::Routine NPCController::IdleAtDeskRoutine() {
   Invoke(_action_on_complete);
 }
 
-void NPCController::Destroy() {
-  StopRoutines();
+void NPCController::StopListening() {
   if (_npc_speed_modifier != nullptr)
     _npc_speed_modifier->on_value_changed.Remove({this, "UpdateSpeedByModifier"});
   SubscribeDayChanged(false, "Work");
   SubscribeDayChanged(false, "HandleBreak");
+}
+
+void NPCController::Destroy() {
+  StopRoutines();
+  StopListening();
   if (_return_to_pooler) _return_to_pooler();
 }
 
 void NPCController::OnDestroy() {
-  if (_npc_speed_modifier != nullptr)
-    _npc_speed_modifier->on_value_changed.Remove({this, "UpdateSpeedByModifier"});
-  SubscribeDayChanged(false, "Work");
-  SubscribeDayChanged(false, "HandleBreak");
+  StopListening();
   if (xp_system_ != nullptr) {
     xp_system_->action_on_level_up.Remove({this, "NotifyLeveledUp"});
     xp_system_->action_on_level_up.Remove({this, "Cheer"});

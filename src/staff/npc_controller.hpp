@@ -296,7 +296,8 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   engine::Routine CompleteAfter(float seconds, FSM::ActionOnComplete action_on_complete);
   engine::Routine IdleAtDeskRoutine();
   bool Arrived() const;
-  void TurnTowards(const glm::vec3& point);
+  // Off the speed modifier and the calendar: a member gone hears neither.
+  void StopListening();
   void StartTimer(engine::RoutineHandle& handle, float seconds,
                   FSM::ActionOnComplete action_on_complete);
   void WarpTo(const engine::SceneObject* point);
