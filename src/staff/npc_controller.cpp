@@ -166,17 +166,18 @@ bool NPCController::CanMove() {
 }
 
 void NPCController::Move(FSM::ActionOnComplete action_on_complete) {
-  engine::Log(GetSaveKey() + " Move");
-  move_done_ = std::move(action_on_complete);
-  StopRoutine(_move_routine);
-  _move_routine = StartRoutine(Walk(false));
+  StartWalk(std::move(action_on_complete), false);
 }
 
 void NPCController::MoveExact(FSM::ActionOnComplete action_on_complete) {
+  StartWalk(std::move(action_on_complete), true);
+}
+
+void NPCController::StartWalk(FSM::ActionOnComplete action_on_complete, bool exact) {
   engine::Log(GetSaveKey() + " Move");
   move_done_ = std::move(action_on_complete);
   StopRoutine(_move_routine);
-  _move_routine = StartRoutine(Walk(true));
+  _move_routine = StartRoutine(Walk(exact));
 }
 
 bool NPCController::Arrived() const {
@@ -190,6 +191,8 @@ engine::Routine NPCController::Walk(bool exact) {
   is_moving = true;
   finished_moving = false;
   const std::vector<glm::vec3> points = path_to_target;
+  // A walk with nowhere to go ends in the next frame, never inside the action that started it.
+  if (points.empty() || !CanMove()) co_await engine::NextFrame{};
   for (const glm::vec3& point : points) {
     if (_soft_interrupt || !CanMove()) break;
     if (exact) UpdateSpeed();
@@ -228,7 +231,6 @@ void NPCController::StopMoving() {
   is_moving = false;
   move_done_ = {};
   SetAnimationSpeedToZero();
-  _move_tween.Kill();
 }
 
 void NPCController::CharacterLookAt(const glm::vec3& position) {
@@ -236,12 +238,13 @@ void NPCController::CharacterLookAt(const glm::vec3& position) {
   engine::SceneObject* model = _character_object != nullptr ? _character_object : &object();
   glm::vec3 to = position - model->position();
   to.y = 0;
+  if (glm::length2(to) < kNoDirection) return;  // standing on it: no way to face
   glm::vec3 forward = model->rotation() * glm::vec3(0, 0, 1);
   forward.y = 0;
-  float angle = 0;
-  if (glm::length2(to) * glm::length2(forward) >= kNoDirection)
-    angle = glm::degrees(glm::angle(glm::normalize(forward), glm::normalize(to)));
-  if (glm::length2(to) < kNoDirection) return;
+  const float angle =
+      glm::length2(forward) < kNoDirection
+          ? 0.0f
+          : glm::degrees(glm::angle(glm::normalize(forward), glm::normalize(to)));
   const float yaw = glm::degrees(std::atan2(to.x, to.z));
   const glm::quat facing = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
   _look_at_tween = host().tweens()
@@ -271,15 +274,18 @@ void NPCController::UpdateSpeedMultipliers() {
       std::min(speed() / _walk_speed_default / _speed_scale_modifier, _speed_mult_max));
 }
 
+float NPCController::ForcedMoveSeconds(const glm::vec3& position, bool scaled) const {
+  if (speed() <= 0) return 0;
+  const float seconds = glm::distance(object().position(), position) / speed();
+  return scaled ? seconds * _speed_scale_modifier : seconds;
+}
+
 void NPCController::MoveToPositionForce(const glm::vec3& position) {
   _move_tween_force.Kill();
   UpdateSpeed();
   CharacterLookAt(position);
-  const float seconds =
-      speed() > 0 ? glm::distance(object().position(), position) / speed() * _speed_scale_modifier
-                  : 0.0f;
   _move_tween_force = host().tweens()
-                          .Move(object(), position, seconds)
+                          .Move(object(), position, ForcedMoveSeconds(position, true))
                           .SetEase(engine::Ease::kLinear)
                           .OnComplete([this] { SetAnimationSpeedToZero(); });
 }
@@ -287,23 +293,19 @@ void NPCController::MoveToPositionForce(const glm::vec3& position) {
 void NPCController::MoveToPositionForce(const glm::vec3& position,
                                         FSM::ActionOnComplete action_on_complete) {
   StopRoutine(_move_routine);
-  const float seconds =
-      speed() > 0 ? glm::distance(object().position(), position) / speed() * _speed_scale_modifier
-                  : 0.0f;
+  const float seconds = ForcedMoveSeconds(position, true);
   MoveToPositionForce(position);
   move_done_ = std::move(action_on_complete);
-  _move_routine = StartRoutine([](NPCController& self, float wait) -> engine::Routine {
-    co_await engine::WaitForSeconds{wait};
-    self._move_routine = {};
-    Invoke(self.move_done_);
-  }(*this, seconds));
+  _move_routine =
+      StartRoutine(CompleteAfter(seconds, FSM::ActionOnComplete([this] { Invoke(move_done_); })));
 }
 
 void NPCController::MoveToPositionForce(const glm::vec3& position, const glm::vec3&) {
   _move_tween_force.Kill();
-  const float seconds = speed() > 0 ? glm::distance(object().position(), position) / speed() : 0;
-  _move_tween_force =
-      host().tweens().Move(object(), position, seconds).SetEase(engine::Ease::kLinear);
+  _move_tween_force = host()
+                          .tweens()
+                          .Move(object(), position, ForcedMoveSeconds(position, false))
+                          .SetEase(engine::Ease::kLinear);
 }
 
 void NPCController::Warp(const glm::vec3& position) {
@@ -321,7 +323,6 @@ void NPCController::WarpTo(const engine::SceneObject* point) {
 engine::Routine NPCController::CompleteAfter(float seconds,
                                              FSM::ActionOnComplete action_on_complete) {
   co_await engine::WaitForSeconds{seconds};
-  timer_routine_ = {};
   action_on_complete();
 }
 
@@ -380,10 +381,6 @@ void NPCController::Show(FSM::ActionOnComplete action_on_complete) {
   action_on_complete();
 }
 
-void NPCController::SetTarget(engine::SceneObject* target) { FSM::FSMController::SetTarget(target); }
-
-void NPCController::MoveToInterruptionState() { FSM::FSMController::MoveToInterruptionState(); }
-
 void NPCController::IdleAtDesk(FSM::ActionOnComplete action_on_complete) {
   if (npc_animator != nullptr) npc_animator->SetAnimatorIdle();
   SetAnimationSpeedToZero();
@@ -405,8 +402,8 @@ engine::Routine NPCController::IdleAtDeskRoutine() {
 void NPCController::StopListening() {
   if (_npc_speed_modifier != nullptr)
     _npc_speed_modifier->on_value_changed.Remove({this, "UpdateSpeedByModifier"});
-  SubscribeDayChanged(false, "Work");
-  SubscribeDayChanged(false, "HandleBreak");
+  SetWorkingListener(false);
+  SetBreaking(false);
 }
 
 void NPCController::Destroy() {
@@ -424,8 +421,7 @@ void NPCController::OnDestroy() {
 }
 
 void NPCController::StopFSMRoutines() {
-  for (engine::RoutineHandle* handle :
-       {&_collect_routine, &_deposit_routine, &_move_routine, &_idle_routine, &_training_routine}) {
+  for (engine::RoutineHandle* handle : {&_move_routine, &_idle_routine, &_training_routine}) {
     if (*handle) StopRoutine(*handle);
     *handle = {};
   }
@@ -433,9 +429,8 @@ void NPCController::StopFSMRoutines() {
 
 void NPCController::StopRoutines() {
   StopAllRoutines();
-  for (engine::RoutineHandle* handle : {&_collect_routine, &_deposit_routine, &_move_routine,
-                                        &_idle_routine, &_training_routine, &_break_routine,
-                                        &timer_routine_})
+  for (engine::RoutineHandle* handle :
+       {&_move_routine, &_idle_routine, &_training_routine, &_break_routine, &timer_routine_})
     *handle = {};
 }
 
@@ -525,18 +520,15 @@ void NPCController::UpdateWorkSpeed(float value) {
 
 // --- The working day ---------------------------------------------------------------------------
 
-void NPCController::SubscribeDayChanged(bool subscribe, const char* handler) {
-  const bool work = std::string_view(handler) == "Work";
-  bool& subscribed = work ? day_subscribed_work_ : day_subscribed_break_;
-  if (subscribe == subscribed) return;
-  subscribed = subscribe;
-  if (!subscribe) {
-    TimeManager::OnDayChanged.Remove({this, handler});
-  } else if (work) {
-    TimeManager::OnDayChanged.Add({this, handler}, [this](const DateTimeData& date) { Work(date); });
+void NPCController::ListenToDays(bool listen, bool& listening, const char* name,
+                                 void (NPCController::*handler)(const DateTimeData&)) {
+  if (listen == listening) return;
+  listening = listen;
+  if (listen) {
+    TimeManager::OnDayChanged.Add({this, name},
+                                  [this, handler](const DateTimeData& date) { (this->*handler)(date); });
   } else {
-    TimeManager::OnDayChanged.Add({this, handler},
-                                  [this](const DateTimeData& date) { HandleBreak(date); });
+    TimeManager::OnDayChanged.Remove({this, name});
   }
 }
 
@@ -555,7 +547,7 @@ void NPCController::StartWorking(FSM::ActionOnComplete action_on_complete) {
 void NPCController::SetWorking(bool active) {
   is_working_ = active;
   if (npc_animator != nullptr) npc_animator->SetIsWorking(active);
-  SubscribeDayChanged(active, "Work");
+  SetWorkingListener(active);
   if (active && _action_when_back_at_desk) {
     const std::function<void()> back = std::move(_action_when_back_at_desk);
     _action_when_back_at_desk = nullptr;
@@ -612,7 +604,13 @@ void NPCController::TakeABreak(FSM::ActionOnComplete action_on_complete) {
   SetBreaking(true);
 }
 
-void NPCController::SetBreaking(bool active) { SubscribeDayChanged(active, "HandleBreak"); }
+void NPCController::SetBreaking(bool active) {
+  ListenToDays(active, listening_for_break_, "HandleBreak", &NPCController::HandleBreak);
+}
+
+void NPCController::SetWorkingListener(bool active) {
+  ListenToDays(active, listening_for_work_, "Work", &NPCController::Work);
+}
 
 void NPCController::HandleBreak(const DateTimeData&) {
   if (is_on_break_) {

@@ -155,8 +155,6 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   void Hide(FSM::ActionOnComplete action_on_complete) override;
   void Show(FSM::ActionOnComplete action_on_complete) override;
   void Destroy() override;
-  void SetTarget(engine::SceneObject* target) override;
-  void MoveToInterruptionState() override;
   // Places the member on the navigation mesh at `position` without walking.
   void Warp(const glm::vec3& position);
   void SitAtDesk(FSM::ActionOnComplete action_on_complete);
@@ -292,7 +290,11 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   void OnDestroy() override;
 
  private:
+  void StartWalk(FSM::ActionOnComplete action_on_complete, bool exact);
   engine::Routine Walk(bool exact);
+  // How long a straight-line move to `position` takes at the member's speed (in world units per
+  // second when scaled by the stat units).
+  float ForcedMoveSeconds(const glm::vec3& position, bool scaled) const;
   engine::Routine CompleteAfter(float seconds, FSM::ActionOnComplete action_on_complete);
   engine::Routine IdleAtDeskRoutine();
   bool Arrived() const;
@@ -303,7 +305,10 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   void WarpTo(const engine::SceneObject* point);
   void SetModelShown(bool shown);
   void RefreshStaminaBar();
-  void SubscribeDayChanged(bool subscribe, const char* handler);
+  // Adds or removes one of the member's handlers of the calendar's day change, once.
+  void ListenToDays(bool listen, bool& listening, const char* name,
+                    void (NPCController::*handler)(const DateTimeData&));
+  void SetWorkingListener(bool active);
   engine::Random& random();
   float speed() const;
 
@@ -316,9 +321,9 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   FSM::ActionOnComplete move_done_;           // the walk's completion
   std::function<void()> _action_when_back_at_desk;
   TrainingStatsGranted _training_stats_granted;
-  engine::RoutineHandle _move_routine, _idle_routine, _deposit_routine, _collect_routine,
-      _training_routine, _break_routine, timer_routine_;
-  engine::Tween _move_tween, _move_tween_force, _look_at_tween;
+  engine::RoutineHandle _move_routine, _idle_routine, _training_routine, _break_routine,
+      timer_routine_;
+  engine::Tween _move_tween_force, _look_at_tween;
   glm::vec3 last_corner_{0.0f};
   bool _soft_interrupt = false;
   bool _training_complete = false;
@@ -327,8 +332,8 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   bool is_slacking_off_ = false;
   bool is_working_ = false;
   bool is_on_break_ = false;
-  bool day_subscribed_work_ = false;
-  bool day_subscribed_break_ = false;
+  bool listening_for_work_ = false;
+  bool listening_for_break_ = false;
   float _distraction_level = 0;
   float _curr_chance_to_continue_break = 0;
   float _curr_chance_to_take_break = 0;
