@@ -14,7 +14,9 @@
 namespace {
 
 struct QuietLog {
-  QuietLog() { engine::SetLogSink([](const engine::LogLine&) {}); }
+  QuietLog() {
+    engine::SetLogSink([](const engine::LogLine&) {});
+  }
   ~QuietLog() { engine::SetLogSink({}); }
 };
 
@@ -30,8 +32,8 @@ class StaffedGame {
     options.data_folder = folder_;
     game_ = std::make_unique<game::Game>(options);
     game::Game& game = *game_;
-    auto& generic = const_cast<NPC::NPCDataGeneric&>(
-        game.assets().Get<NPC::NPCDataGeneric>("NPCDataGeneric"));
+    auto& generic =
+        const_cast<NPC::NPCDataGeneric&>(game.assets().Get<NPC::NPCDataGeneric>("NPCDataGeneric"));
     saved_break_ = generic.take_break;
     generic.take_break.chance_for_trigger = 0;
     generic.take_break.increase_per_iteration = 0;
@@ -48,11 +50,10 @@ class StaffedGame {
       if (member->stats_controller != nullptr && member->stats_controller->stamina != nullptr)
         member->stats_controller->stamina->Setup(1e9f);
     const auto& assets = game.assets();
-    Project::ProjectSettings settings{
-        "Bench", &assets.Get<Project::ProjectType>("AnimatedShort"),
-        &assets.Get<Project::ProjectCategory>("CategoryComedy"),
-        &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
-        &assets.Get<Project::ProjectQuality>("QualityMasterpiece")};
+    Project::ProjectSettings settings{"Bench", &assets.Get<Project::ProjectType>("AnimatedShort"),
+                                      &assets.Get<Project::ProjectCategory>("CategoryComedy"),
+                                      &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
+                                      &assets.Get<Project::ProjectQuality>("QualityMasterpiece")};
     game.projects().start_project->Raise("bench", engine::Box::Of(settings));
     for (int i = 0; i < 60 * 30; ++i) game.Step();  // everybody walks in and sits down
   }

@@ -47,8 +47,8 @@ void BM_LayoutStaffOverlay(benchmark::State& state) {
     ui::LayoutCanvas(canvas.object(), kScreen);
     drawn += ui::CollectDrawList(canvas.object()).size();
   }
-  state.counters["allocs_per_layout"] =
-      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_layout"] = static_cast<double>(bench::AllocationCount() - before) /
+                                        static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   benchmark::DoNotOptimize(drawn);
 }

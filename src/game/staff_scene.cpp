@@ -1,7 +1,6 @@
 #include "game/staff_scene.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "core/component_listener.hpp"
 #include "economy/xp_system.hpp"
@@ -40,30 +39,11 @@ NPC::NPCData FromSaved(const NPC::NPCSaveData& saved, const engine::AssetRegistr
 
 template <class T>
 T* InBadge(SceneObject& badge, std::string_view path) {
-  SceneObject* object = path.empty() ? &badge : engine::FindByPath(badge, badge, path);
+  SceneObject* object = engine::FindByPath(badge, badge, path);
   return object != nullptr ? object->GetComponent<T>() : nullptr;
 }
 
 }  // namespace
-
-std::string StaffSpawner::NewSaveKey() {
-  // A version-4 GUID from the game's own random source, so that a seeded run names its staff
-  // the same way every time.
-  std::array<std::uint8_t, 16> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    const std::uint32_t bits = host().random().NextBits();
-    for (std::size_t k = 0; k < 4; ++k) bytes[i + k] = static_cast<std::uint8_t>(bits >> (8 * k));
-  }
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-  std::string guid;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) guid += '-';
-    guid += fmt::format("{:02x}", bytes[i]);
-  }
-  const std::string base = member_prefab != nullptr ? member_prefab->name() : "Staff Member";
-  return base + guid;
-}
 
 NPC::NPCController* StaffSpawner::Spawn(const NPC::NPCSpawnData& spawn_data,
                                         FSM::State* start_state) {
@@ -76,7 +56,10 @@ NPC::NPCController* StaffSpawner::Spawn(const NPC::NPCSpawnData& spawn_data,
     host().Destroy(object);
     return nullptr;
   }
-  object.set_name(spawn_data.name.empty() ? NewSaveKey() : spawn_data.name);
+  // A new member's key is the template's name and a new GUID (seeded, so a seeded run names its
+  // staff the same way every time); a loaded member keeps the key it was saved under.
+  object.set_name(spawn_data.name.empty() ? member_prefab->name() + host().NewGuid()
+                                          : spawn_data.name);
   object.set_position(spawn_data.position);
 
   // The look: the model the member was rolled with, as a child it turns and animates.
@@ -122,7 +105,8 @@ NPC::NPCController* StaffSpawner::Spawn(const NPC::NPCSpawnData& spawn_data,
   if (data.npc_data.xp_system == nullptr) data.npc_data.xp_system = xp_system;
   if (start_state != nullptr) member->_start_state = start_state;
   members_.push_back(member);
-  member->Setup(data, [this, member] { Remove(*member); }, model);
+  member->Setup(
+      data, [this, member] { Remove(*member); }, model);
   if (member->npc_animator != nullptr && member->npc_animator->animator() != nullptr)
     member->npc_animator->SetCycleOffset(host().random().Range(0.0f, 1.0f));
   return member;
@@ -196,7 +180,8 @@ StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& asse
       spawner.desks.push_back(location);
   if (spawner.staff_parent == nullptr || spawner.entrance == nullptr)
     engine::LogWarning("[StaffScene] the office has no \"Staff\" group or \"Entrance\"");
-  if (spawner.overlay_prefab != nullptr) spawner.overlay = &spawner.overlay_prefab->Instantiate(host);
+  if (spawner.overlay_prefab != nullptr)
+    spawner.overlay = &spawner.overlay_prefab->Instantiate(host);
   if (app.asset_loader != nullptr) spawner.world = app.asset_loader->_data_world;
 
   // The effects staff ask for, from one manager.

@@ -44,9 +44,9 @@ class StaffSpawner : public engine::Component {
     t.Field("xp_system", &StaffSpawner::xp_system);
   }
 
-  engine::Prefab* member_prefab = nullptr;   // the member: agent, stats, controller
-  engine::Prefab* badge_prefab = nullptr;    // its head-up display
-  engine::Prefab* overlay_prefab = nullptr;  // the canvas the badges float on
+  engine::Prefab* member_prefab = nullptr;      // the member: agent, stats, controller
+  engine::Prefab* badge_prefab = nullptr;       // its head-up display
+  engine::Prefab* overlay_prefab = nullptr;     // the canvas the badges float on
   FSM::State* new_member_state = nullptr;       // walks in from the entrance
   FSM::State* restored_member_state = nullptr;  // sits straight down at its desk
   Utilities::ParticleEffectTemplate* slacking_off_effect = nullptr;
@@ -80,7 +80,6 @@ class StaffSpawner : public engine::Component {
 
  private:
   void Remove(NPC::NPCController& member);
-  std::string NewSaveKey();
 
   std::vector<NPC::NPCController*> members_;
   std::vector<std::pair<NPC::NPCController*, engine::SceneObject*>> badges_;  // each member's

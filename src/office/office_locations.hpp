@@ -20,9 +20,9 @@ class OfficeStaffLocation : public engine::Component {
     t.Field("desk", &OfficeStaffLocation::desk);
   }
 
-  engine::SceneObject* seat = nullptr;        // where the member sits
-  engine::SceneObject* seat_entry = nullptr;  // where it walks to before sitting down
-  engine::SceneObject* desk = nullptr;        // what it faces while seated
+  engine::SceneObject* seat = nullptr;           // where the member sits
+  engine::SceneObject* seat_entry = nullptr;     // where it walks to before sitting down
+  engine::SceneObject* desk = nullptr;           // what it faces while seated
   NPC::NPCController* npc_controller = nullptr;  // who sits here, or none
 };
 

@@ -12,6 +12,22 @@ NPC::NPCController* AsStaff(FSMController& fsm_controller) {
 
 namespace Action {
 
+namespace {
+
+// Runs the member's operation of that name with the completion; on any other machine the action
+// completes at once.
+void OnStaff(FSMController& fsm_controller, ActionOnComplete& action_on_complete,
+             void (NPC::NPCController::*operation)(ActionOnComplete)) {
+  NPC::NPCController* member = AsStaff(fsm_controller);
+  if (member == nullptr) {
+    action_on_complete();
+    return;
+  }
+  (member->*operation)(std::move(action_on_complete));
+}
+
+}  // namespace
+
 void NPCBreakLocationDisengage::Act(FSMController& fsm_controller,
                                     ActionOnComplete action_on_complete) {
   NPC::NPCController* member = AsStaff(fsm_controller);
@@ -33,12 +49,7 @@ void NPCBreakLocationInteract::Act(FSMController& fsm_controller,
 }
 
 void NPCIdleAtDesk::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
-  NPC::NPCController* member = AsStaff(fsm_controller);
-  if (member == nullptr) {
-    action_on_complete();
-    return;
-  }
-  member->IdleAtDesk(std::move(action_on_complete));
+  OnStaff(fsm_controller, action_on_complete, &NPC::NPCController::IdleAtDesk);
 }
 
 void NPCInteractWithNode::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
@@ -62,7 +73,8 @@ void SetStaffTarget(FSMController& fsm_controller, ActionOnComplete& action_on_c
 
 }  // namespace
 
-void NPCSetTargetBreakRoom::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
+void NPCSetTargetBreakRoom::Act(FSMController& fsm_controller,
+                                ActionOnComplete action_on_complete) {
   SetStaffTarget(fsm_controller, action_on_complete, [](NPC::NPCController& member) {
     return member.break_room_location != nullptr ? member.break_room_location->position : nullptr;
   });
@@ -94,49 +106,24 @@ void NPCSetTargetRallyPoint::Act(FSMController& fsm_controller,
 }
 
 void NPCTakeABreak::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
-  NPC::NPCController* member = AsStaff(fsm_controller);
-  if (member == nullptr) {
-    action_on_complete();
-    return;
-  }
-  member->TakeABreak(std::move(action_on_complete));
+  OnStaff(fsm_controller, action_on_complete, &NPC::NPCController::TakeABreak);
 }
 
 void SitAtDesk::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
-  NPC::NPCController* member = AsStaff(fsm_controller);
-  if (member == nullptr) {
-    action_on_complete();
-    return;
-  }
-  member->SitAtDesk(std::move(action_on_complete));
+  OnStaff(fsm_controller, action_on_complete, &NPC::NPCController::SitAtDesk);
 }
 
 void Stand::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
-  NPC::NPCController* member = AsStaff(fsm_controller);
-  if (member == nullptr) {
-    action_on_complete();
-    return;
-  }
-  member->Stand(std::move(action_on_complete));
+  OnStaff(fsm_controller, action_on_complete, &NPC::NPCController::Stand);
 }
 
 void WarpToContractorWaitingArea::Act(FSMController& fsm_controller,
                                       ActionOnComplete action_on_complete) {
-  NPC::NPCController* member = AsStaff(fsm_controller);
-  if (member == nullptr) {
-    action_on_complete();
-    return;
-  }
-  member->WarpToContractorWaitingArea(std::move(action_on_complete));
+  OnStaff(fsm_controller, action_on_complete, &NPC::NPCController::WarpToContractorWaitingArea);
 }
 
 void WarpToEntrance::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
-  NPC::NPCController* member = AsStaff(fsm_controller);
-  if (member == nullptr) {
-    action_on_complete();
-    return;
-  }
-  member->WarpToEntrance(std::move(action_on_complete));
+  OnStaff(fsm_controller, action_on_complete, &NPC::NPCController::WarpToEntrance);
 }
 
 }  // namespace Action
@@ -155,17 +142,27 @@ bool NPCHasDesk::Holds(const NPC::NPCController& member) {
 bool NPCHasNewRallyPoint::Holds(const NPC::NPCController& member) {
   return member.has_new_rally_point;
 }
-bool NPCHasProject::Holds(const NPC::NPCController& member) { return member.HasProject(); }
-bool NPCIsContractor::Holds(const NPC::NPCController& member) { return member.is_contractor; }
-bool NPCIsEmpty::Holds(const NPC::NPCController& member) { return member.curr_capacity <= 0; }
+bool NPCHasProject::Holds(const NPC::NPCController& member) {
+  return member.HasProject();
+}
+bool NPCIsContractor::Holds(const NPC::NPCController& member) {
+  return member.is_contractor;
+}
+bool NPCIsEmpty::Holds(const NPC::NPCController& member) {
+  return member.curr_capacity <= 0;
+}
 bool NPCIsFull::Holds(const NPC::NPCController& member) {
   const NPC::StatsController* stats = member.stats_controller;
   const float sound =
       stats != nullptr && stats->sound != nullptr ? stats->sound->current_value() : 0.0f;
   return member.curr_capacity >= sound;
 }
-bool NPCIsOnBreak::Holds(const NPC::NPCController& member) { return member.is_on_break(); }
-bool NPCIsStaminaFull::Holds(const NPC::NPCController& member) { return member.IsStaminaFull(); }
+bool NPCIsOnBreak::Holds(const NPC::NPCController& member) {
+  return member.is_on_break();
+}
+bool NPCIsStaminaFull::Holds(const NPC::NPCController& member) {
+  return member.IsStaminaFull();
+}
 
 }  // namespace Decision
 

@@ -156,7 +156,9 @@ class Stand : public Simple<Stand, Completion::kLater, false> {
 class Train : public Simple<Train, Completion::kNever, false> {
  public:
   static constexpr std::string_view kTypeName = "FSM.Action.Train";
-  void Act(FSMController& fsm_controller, ActionOnComplete) override { (void)AsStaff(fsm_controller); }
+  void Act(FSMController& fsm_controller, ActionOnComplete) override {
+    (void)AsStaff(fsm_controller);
+  }
 };
 
 // Jumps to the contractor waiting area (0.5 s).

@@ -31,8 +31,12 @@ void NPCAnimator::SetTriggerStand() {
   SetBool("is_sitting", false);
 }
 
-void NPCAnimator::Cheer() { Trigger("sit_cheer"); }
-void NPCAnimator::StandThink() { Trigger("stand_think"); }
+void NPCAnimator::Cheer() {
+  Trigger("sit_cheer");
+}
+void NPCAnimator::StandThink() {
+  Trigger("stand_think");
+}
 
 void NPCAnimator::SetIdleFalse() {
   for (const char* pose : {"idle_sit_cross", "idle_sit_talk", "idle_sit_think", "idle_sit_look"})

@@ -38,17 +38,20 @@ void Invoke(FSM::ActionOnComplete& completion) {
 }
 
 // "12,345" for a whole amount; the sign stays.
-std::string Amount(int amount) { return engine::FormatN0(amount); }
+std::string Amount(int amount) {
+  return engine::FormatN0(amount);
+}
 
 }  // namespace
 
 // --- Set-up, identity, saving ------------------------------------------------------------------
 
-engine::Random& NPCController::random() { return host().random(); }
+engine::Random& NPCController::random() {
+  return host().random();
+}
 
 void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
-                          std::function<void()> return_to_pooler,
-                          engine::SceneObject* character) {
+                          std::function<void()> return_to_pooler, engine::SceneObject* character) {
   FSM::FSMController::Setup();
   _npc_data = npc_spawn_data.npc_data;
   xp_system_.reset();
@@ -76,17 +79,20 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
   if (_npc_speed_modifier != nullptr) {
     _npc_speed_modifier->on_value_changed.Remove({this, "UpdateSpeedByModifier"});
     _npc_speed_modifier->on_value_changed.Add({this, "UpdateSpeedByModifier"},
-                                            [this] { UpdateSpeedByModifier(); });
+                                              [this] { UpdateSpeedByModifier(); });
   }
   const float sound = stats_controller != nullptr && stats_controller->sound != nullptr
                           ? stats_controller->sound->current_value()
                           : _npc_data.sound;
-  if (_npc_fill_image_ui_inventory != nullptr) _npc_fill_image_ui_inventory->Setup(curr_capacity, sound);
+  if (_npc_fill_image_ui_inventory != nullptr)
+    _npc_fill_image_ui_inventory->Setup(curr_capacity, sound);
   if (_npc_fill_image_ui_progress != nullptr) _npc_fill_image_ui_progress->Setup(0, 1);
   RefreshStaminaBar();
-  for (engine::ParticleSystem* effect : {_tired_effect, _recoup_stamina_effect, _confetti_burst_effect})
+  for (engine::ParticleSystem* effect :
+       {_tired_effect, _recoup_stamina_effect, _confetti_burst_effect})
     if (effect != nullptr) effect->object().SetActive(false);
-  if (_interaction_chat_bubble != nullptr) _interaction_chat_bubble->Setup([this] { HandleClick(); });
+  if (_interaction_chat_bubble != nullptr)
+    _interaction_chat_bubble->Setup([this] { HandleClick(); });
   is_fired = false;
   if (_start_state != nullptr) _start_state->Begin(*this);
 }
@@ -241,13 +247,13 @@ void NPCController::CharacterLookAt(const glm::vec3& position) {
   if (glm::length2(to) < kNoDirection) return;  // standing on it: no way to face
   glm::vec3 forward = model->rotation() * glm::vec3(0, 0, 1);
   forward.y = 0;
-  const float angle =
-      glm::length2(forward) < kNoDirection
-          ? 0.0f
-          : glm::degrees(glm::angle(glm::normalize(forward), glm::normalize(to)));
+  const float angle = glm::length2(forward) < kNoDirection
+                          ? 0.0f
+                          : glm::degrees(glm::angle(glm::normalize(forward), glm::normalize(to)));
   const float yaw = glm::degrees(std::atan2(to.x, to.z));
   const glm::quat facing = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
-  _look_at_tween = host().tweens()
+  _look_at_tween = host()
+                       .tweens()
                        .Rotate(*model, facing, angle / _angular_speed)
                        .SetEase(engine::Ease::kOutSine);
 }
@@ -284,7 +290,8 @@ void NPCController::MoveToPositionForce(const glm::vec3& position) {
   _move_tween_force.Kill();
   UpdateSpeed();
   CharacterLookAt(position);
-  _move_tween_force = host().tweens()
+  _move_tween_force = host()
+                          .tweens()
                           .Move(object(), position, ForcedMoveSeconds(position, true))
                           .SetEase(engine::Ease::kLinear)
                           .OnComplete([this] { SetAnimationSpeedToZero(); });
@@ -354,7 +361,8 @@ void NPCController::Stand(FSM::ActionOnComplete action_on_complete) {
 
 void NPCController::WarpToEntrance(FSM::ActionOnComplete action_on_complete) {
   WarpTo(spawn_transform);
-  StartTimer(timer_routine_, random().Range(0.0f, kEntranceDelayMax), std::move(action_on_complete));
+  StartTimer(timer_routine_, random().Range(0.0f, kEntranceDelayMax),
+             std::move(action_on_complete));
 }
 
 void NPCController::WarpToContractorWaitingArea(FSM::ActionOnComplete action_on_complete) {
@@ -525,8 +533,8 @@ void NPCController::ListenToDays(bool listen, bool& listening, const char* name,
   if (listen == listening) return;
   listening = listen;
   if (listen) {
-    TimeManager::OnDayChanged.Add({this, name},
-                                  [this, handler](const DateTimeData& date) { (this->*handler)(date); });
+    TimeManager::OnDayChanged.Add(
+        {this, name}, [this, handler](const DateTimeData& date) { (this->*handler)(date); });
   } else {
     TimeManager::OnDayChanged.Remove({this, name});
   }
@@ -644,7 +652,8 @@ void NPCController::StopTakeBreak() {
   }
 }
 
-void NPCController::ForceStopTakeBreak(bool penalty, std::function<void()> action_when_back_at_desk) {
+void NPCController::ForceStopTakeBreak(bool penalty,
+                                       std::function<void()> action_when_back_at_desk) {
   if (!is_on_break_) return;
   if (penalty) {
     ReduceStamina(kForcedStopPenalty, {}, true);
@@ -669,7 +678,8 @@ void NPCController::ReduceStamina(float amount, FSM::ActionOnComplete action_on_
     }
   }
   if (IsStaminaLow() && !_stamina_low_shown) ShowStaminaLow();
-  if (action_on_complete) StartTimer(timer_routine_, kStaminaActionSeconds, std::move(action_on_complete));
+  if (action_on_complete)
+    StartTimer(timer_routine_, kStaminaActionSeconds, std::move(action_on_complete));
   if (stamina != nullptr && stamina->current_value() <= 0) {
     InterruptSoft(_out_of_stamina_state);
     if (contribution_controller != nullptr) contribution_controller->StopOnFire();
@@ -692,7 +702,8 @@ void NPCController::RecoupStamina(float amount, FSM::ActionOnComplete action_on_
     _recoup_stamina_effect->Play();
   }
   if (!IsStaminaLow() && _tired_effect != nullptr) _tired_effect->object().SetActive(false);
-  if (action_on_complete) StartTimer(timer_routine_, kStaminaActionSeconds, std::move(action_on_complete));
+  if (action_on_complete)
+    StartTimer(timer_routine_, kStaminaActionSeconds, std::move(action_on_complete));
 }
 
 bool NPCController::IsStaminaLow() const {
@@ -799,7 +810,8 @@ void NPCController::DoneWithEvent() {
 void NPCController::TrainingComplete(const TrainingStatsGranted& training_stats_granted,
                                      FSM::ActionOnComplete action_on_complete) {
   engine::Log(GetSaveKey() + " TrainingComplete");
-  const std::string key = curr_active_training_type != nullptr ? curr_active_training_type->key : "";
+  const std::string key =
+      curr_active_training_type != nullptr ? curr_active_training_type->key : "";
   if (_npc_training != nullptr) _npc_training->Raise(GetSaveKey(), "complete_" + key);
   _training_complete = true;
   _training_stats_granted = training_stats_granted;
@@ -816,7 +828,8 @@ void NPCController::HandleTrainingComplete() {
         GetSaveKey(), engine::Box::Of(std::pair<NPCController*, TrainingStatsGranted>(
                           this, _training_stats_granted)));
   _npc_data.GrantStats(_training_stats_granted);
-  const std::string key = curr_active_training_type != nullptr ? curr_active_training_type->key : "";
+  const std::string key =
+      curr_active_training_type != nullptr ? curr_active_training_type->key : "";
   if (_npc_training != nullptr) _npc_training->Raise(GetSaveKey(), "granted_" + key);
   curr_active_training_type = nullptr;
   if (_npc_interaction != nullptr)
@@ -826,7 +839,8 @@ void NPCController::HandleTrainingComplete() {
 }
 
 void NPCController::UpdateTrainingProgress(float value, float max_value) {
-  if (_npc_fill_image_ui_progress != nullptr) _npc_fill_image_ui_progress->UpdateUI(value, max_value);
+  if (_npc_fill_image_ui_progress != nullptr)
+    _npc_fill_image_ui_progress->UpdateUI(value, max_value);
 }
 
 void NPCController::InterruptSoftGameEventData(const engine::Box& my_object) {
@@ -847,7 +861,9 @@ void NPCController::AddActionOnComplete(FSM::ActionOnComplete action) {
   });
 }
 
-void NPCController::HandleActionOnComplete() { Invoke(_action_on_complete); }
+void NPCController::HandleActionOnComplete() {
+  Invoke(_action_on_complete);
+}
 
 // --- Taps on the world -------------------------------------------------------------------------
 

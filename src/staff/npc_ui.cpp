@@ -95,8 +95,8 @@ void NPCFillImageUI::UpdateUI(float curr, float max) {
       Missing(_background_image, *this, "_background_image"))
     return;
   _background_image->fill_amount = curr == 0 ? 0.0f : 1.0f;
-  const float share = max > 0 && std::isfinite(curr / max) ? std::clamp(curr / max, 0.0f, 1.0f)
-                                                            : 0.0f;
+  const float share =
+      max > 0 && std::isfinite(curr / max) ? std::clamp(curr / max, 0.0f, 1.0f) : 0.0f;
   _fill_tween.Kill();
   if (_fill_duration > 0) {
     _fill_tween = host().tweens().FillAmount(*_fill_image, share, _fill_duration);

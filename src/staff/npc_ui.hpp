@@ -22,8 +22,9 @@ namespace NPC {
 // taps the staff member. Transparent until something is shown; a shown icon blinks as it fades.
 class ChatBubble : public engine::Component {
  public:
-  engine::ui::Image* _image = nullptr;       // the icon
-  engine::ui::Image* _background = nullptr;  // the bubble behind it (looks like a button when shown)
+  engine::ui::Image* _image = nullptr;  // the icon
+  engine::ui::Image* _background =
+      nullptr;  // the bubble behind it (looks like a button when shown)
   engine::ui::Button* _button = nullptr;
   engine::ui::CanvasGroup* _canvas_group_controller = nullptr;
   engine::ui::Color _transparent{1, 1, 1, 0};

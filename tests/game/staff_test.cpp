@@ -69,7 +69,9 @@ TEST_F(StaffTest, ANewStudiosStaffWalkInAndSitAtTheirDesks) {
   for (const NPC::NPCController* member : members) {
     EXPECT_GT(walked[member], 2.0f) << member->name();
     EXPECT_LT(FromSeat(*member), 0.05f) << member->name();
-    EXPECT_EQ(member->current_state->name(), "StaffWaitingAtDesk");
+    // Waiting for a project, unless the arcade next to one desk drew its member away.
+    const std::string state = member->current_state->name();
+    EXPECT_TRUE(state == "StaffWaitingAtDesk" || state == "StaffSlacking") << state;
     EXPECT_FALSE(member->is_working());
   }
   game->Quit();
@@ -90,20 +92,27 @@ TEST_F(StaffTest, ANewStudiosStaffWalkInAndSitAtTheirDesks) {
 TEST_F(StaffTest, ThreeStaffWorkAProjectToCompletionAcrossARestart) {
   std::set<std::string> keys;
   int contributions_before_restart = 0;
+  int breaks = 0;  // frames a member spent on a break
+  const auto count_breaks = [&breaks](game::Game& game) {
+    for (const NPC::NPCController* member : Members(game))
+      if (member->is_on_break()) ++breaks;
+  };
   {
     auto game = Start();
     const game::ProjectScene& projects = game->projects();
     auto& assets = game->assets();
-    Project::ProjectSettings settings{
-        "Pilot", &assets.Get<Project::ProjectType>("AnimatedShort"),
-        &assets.Get<Project::ProjectCategory>("CategoryComedy"),
-        &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
-        &assets.Get<Project::ProjectQuality>("QualityMasterpiece")};
+    Project::ProjectSettings settings{"Pilot", &assets.Get<Project::ProjectType>("AnimatedShort"),
+                                      &assets.Get<Project::ProjectCategory>("CategoryComedy"),
+                                      &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
+                                      &assets.Get<Project::ProjectQuality>("QualityMasterpiece")};
     projects.start_project->Raise("test", engine::Box::Of(settings));
     ASSERT_NE(projects.manager->current_project(), nullptr);
     const int start_day = Today();
     for (const NPC::NPCController* member : Members(*game)) keys.insert(member->GetSaveKey());
-    while (Today() < start_day + 6) game->Step();
+    while (Today() < start_day + 6) {
+      game->Step();
+      count_breaks(*game);
+    }
     const Project::Project* project = projects.manager->current_project();
     contributions_before_restart = project->GetTotalContributions();
     EXPECT_GT(contributions_before_restart, 0);
@@ -128,12 +137,10 @@ TEST_F(StaffTest, ThreeStaffWorkAProjectToCompletionAcrossARestart) {
     ++prompts;
     projects.proceed_with_editing->Raise("test", false);  // complete it now
   });
-  int breaks = 0;
   const int give_up = Today() + 40;
   while (!project->completed && Today() < give_up) {
     game->Step();
-    for (const NPC::NPCController* member : Members(*game))
-      if (member->is_on_break()) ++breaks;
+    count_breaks(*game);
   }
   EXPECT_TRUE(project->completed);
   EXPECT_EQ(prompts, 1);

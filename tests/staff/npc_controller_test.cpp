@@ -31,11 +31,10 @@ class NPCControllerTest : public ::testing::Test {
   }
   void StartProject() {
     const auto& assets = game->assets();
-    Project::ProjectSettings settings{
-        "Pilot", &assets.Get<Project::ProjectType>("AnimatedShort"),
-        &assets.Get<Project::ProjectCategory>("CategoryComedy"),
-        &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
-        &assets.Get<Project::ProjectQuality>("QualityMasterpiece")};
+    Project::ProjectSettings settings{"Pilot", &assets.Get<Project::ProjectType>("AnimatedShort"),
+                                      &assets.Get<Project::ProjectCategory>("CategoryComedy"),
+                                      &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
+                                      &assets.Get<Project::ProjectQuality>("QualityMasterpiece")};
     game->projects().start_project->Raise("test", engine::Box::Of(settings));
     Seconds(2);
   }
@@ -51,7 +50,8 @@ TEST_F(NPCControllerTest, StaminaWarnsOnceWhenLowAndSendsTheMemberAwayAtZero) {
   EXPECT_FLOAT_EQ(stamina().current_value(), 75);
   member->ReduceStamina(0.5f, {}, true);
   member->ReduceStamina(10.1f, {}, false);  // 14.9 left: low
-  const std::string& low = game->assets().Get<NPC::NPCDataGeneric>("NPCDataGeneric").stamina_low_sprite;
+  const std::string& low =
+      game->assets().Get<NPC::NPCDataGeneric>("NPCDataGeneric").stamina_low_sprite;
   EXPECT_EQ(member->_interaction_chat_bubble->_image->sprite, low);
   member->_interaction_chat_bubble->_image->sprite.clear();
   member->ReduceStamina(1, {}, false);
