@@ -1,5 +1,6 @@
 #include "staff/npc_animator.hpp"
 
+#include "engine/format.hpp"
 #include "engine/log.hpp"
 
 namespace NPC {
@@ -59,7 +60,7 @@ void NPCAnimator::SetAnimatorIdleThink() {
 }
 
 void NPCAnimator::TriggerSitLook(bool active) {
-  engine::Logf("{0} TriggerSitLooks {1}", object().name(), active);
+  engine::Logf("{0} TriggerSitLooks {1}", object().name(), engine::FormatBool(active));
   SetBool("idle_sit_look", active);
   SetBool("is_working", !active);
 }

@@ -136,7 +136,7 @@ void NPCController::UnsaveNPC() {
     npcs.erase(GetSaveKey());
     present = npcs.contains(GetSaveKey());
   }
-  engine::Logf("{0} Unsave {1}", GetSaveKey(), present);
+  engine::Logf("{0} Unsave {1}", GetSaveKey(), engine::FormatBool(present));
   if (xp_system_ != nullptr) xp_system_->Unsave();
 }
 
@@ -591,7 +591,8 @@ void NPCController::Work(const DateTimeData&) {
 }
 
 void NPCController::CheckForTakeBreak() {
-  engine::Logf("{0} CheckForTakeBreak is_on_break {1}", GetSaveKey(), is_on_break_);
+  engine::Logf("{0} CheckForTakeBreak is_on_break {1}", GetSaveKey(),
+               engine::FormatBool(is_on_break_));
   if (_npc_data_generic == nullptr) return;
   const ChanceToContinueFloat& take_break = _npc_data_generic->take_break;
   if (take_break.ChanceForTrigger(_curr_chance_to_take_break, random())) {
