@@ -22,7 +22,8 @@ class NPCControllerTest : public ::testing::Test {
     options.step = 0.25f;
     game = std::make_unique<game::Game>(options);
     game->Step();
-    member = game->staff().spawner->members().front();
+    // The member at the third desk, away from the arcade that pulls at the first.
+    member = game->staff().spawner->members().back();
     for (int i = 0; i < 4 * 30; ++i) game->Step();  // seated
   }
   NPC::Stat& stamina() { return *member->stats_controller->stamina; }
@@ -135,6 +136,9 @@ TEST_F(NPCControllerTest, ADistractionDuringWorkSlacksUntilATapSendsTheMemberBac
   EXPECT_TRUE(member->is_slacking_off());
   EXPECT_FALSE(member->is_working());  // the stopped work does not start again behind it
   EXPECT_EQ(member->current_state, distraction.state_to_transition_to);
+  const engine::SceneObject* zzz = member->object().FindChild("SlackingOffEffect");
+  ASSERT_NE(zzz, nullptr);  // the effect shows over the slacking member
+  EXPECT_TRUE(zzz->active_in_hierarchy());
   Seconds(3);
   EXPECT_TRUE(member->is_slacking_off());  // only a tap ends it
   member->Distract(distraction);           // already slacking: nothing
@@ -142,6 +146,26 @@ TEST_F(NPCControllerTest, ADistractionDuringWorkSlacksUntilATapSendsTheMemberBac
   EXPECT_FALSE(member->is_slacking_off());
   Seconds(2);
   EXPECT_TRUE(member->is_working());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NPCControllerTest, AnOnFireOfferShowsInTheBubbleAndATapOnItStartsTheStreak) {
+  StartProject();
+  NPC::NPCContributionController& work = *member->contribution_controller;
+  game->host().random().ScriptFloats({0.0f});  // the offer's draw
+  work.HandleOnFire();
+  ASSERT_TRUE(work.can_go_on_fire);
+  const auto& generic = game->assets().Get<NPC::NPCDataGeneric>("NPCDataGeneric");
+  EXPECT_EQ(member->_interaction_chat_bubble->_image->sprite, generic.on_fire_sprite);
+  member->_interaction_chat_bubble->_button->Click();
+  EXPECT_TRUE(work.is_on_fire());
+  EXPECT_FALSE(work.can_go_on_fire);
+  const engine::SceneObject* flames = member->object().FindChild("On Fire Effect");
+  ASSERT_NE(flames, nullptr);
+  EXPECT_TRUE(flames->active_self());
 }
 
 }  // namespace
