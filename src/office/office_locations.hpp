@@ -24,6 +24,12 @@ class OfficeStaffLocation : public engine::Component {
   engine::SceneObject* seat_entry = nullptr;     // where it walks to before sitting down
   engine::SceneObject* desk = nullptr;           // what it faces while seated
   NPC::NPCController* npc_controller = nullptr;  // who sits here, or none
+
+  // The desk records the member and the member records the desk.
+  void AddToLocation(NPC::NPCController* new_npc_controller);
+  // Only the member records the place: a contractor place keeps no occupant, so any number of
+  // contractors may point to it.
+  void AddToLocationContractor(NPC::NPCController* new_npc_controller);
 };
 
 }  // namespace Office
