@@ -4,6 +4,7 @@
 #include "calendar/time_manager.hpp"
 #include "core/app_manager.hpp"
 #include "core/data_trigger.hpp"
+#include "core/game_event_button.hpp"
 #include "core/game_event.hpp"
 #include "core/loading_panel_controller.hpp"
 #include "core/scene_loader.hpp"
@@ -25,6 +26,8 @@
 #include "staff/fsm_actions.hpp"
 #include "office/office_locations.hpp"
 #include "staff/break_room.hpp"
+#include "staff/call_boss_button.hpp"
+#include "staff/collision_manager.hpp"
 #include "staff/nav_mesh_controller.hpp"
 #include "staff/npc_controller.hpp"
 #include "staff/npc_ui.hpp"
@@ -95,6 +98,9 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<NPC::NPCBreakRoomManager>("NPCBreakRoomManager");
     made.Register<NPC::NPCInputManager>("NPCInputManager");
     made.Register<Office::OfficeStaffLocation>("OfficeStaffLocation");
+    made.Register<NPC::CallBossButton>("CallBossButton");
+    made.Register<NPC::CollisionManager>("CollisionManager");
+    made.Register<GameEventButton>("GameEventButton");
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
     return made;

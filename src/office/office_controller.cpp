@@ -23,9 +23,10 @@ OfficeStaffLocation* OfficeController::GetEmptyLocation() const {
 }
 
 int OfficeController::NumFullLocations() const {
-  return static_cast<int>(std::ranges::count_if(staff_locations, [](const OfficeStaffLocation* desk) {
-    return desk != nullptr && desk->npc_controller != nullptr;
-  }));
+  return static_cast<int>(
+      std::ranges::count_if(staff_locations, [](const OfficeStaffLocation* desk) {
+        return desk != nullptr && desk->npc_controller != nullptr;
+      }));
 }
 
 void OfficeController::RemoveFromLocation(const NPC::NPCController* npc_controller) {
