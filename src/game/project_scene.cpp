@@ -116,7 +116,7 @@ ProjectScene BuildProjectScene(engine::Host& host, const engine::AssetRegistry& 
   auto* panel =
       panel_object == nullptr ? nullptr : panel_object->GetComponent<Marketing::MarketingPanel>();
   engine::SceneObject* button_object =
-      canvas == nullptr ? nullptr : canvas->FindChild("Marketing Button");
+      canvas == nullptr ? nullptr : engine::FindByPath(*canvas, *canvas, "Bottom Bar/Marketing Button");
   auto* open = button_object == nullptr ? nullptr : button_object->GetComponent<ui::Button>();
   if (canvas != nullptr && (panel == nullptr || open == nullptr))
     engine::LogWarning("[ProjectScene] the office canvas has no marketing panel and button");

@@ -97,7 +97,7 @@ tap "Work"
 tap "Work"
 wait-frames 2
 dump-ui worked.json
-tap @Canvas/Marketing Button
+tap @Canvas/Bottom Bar/Marketing Button
 )"
                              "wait-seconds 0.5\n"
                              R"(dump-ui marketing.json
