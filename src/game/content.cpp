@@ -17,13 +17,13 @@
 #include "game/office_status.hpp"
 #include "input/input_components.hpp"
 #include "marketing/marketing_manager.hpp"
+#include "office/office_data.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/project_panels.hpp"
 #include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
-#include "office/office_locations.hpp"
 #include "staff/break_room.hpp"
 #include "staff/nav_mesh_controller.hpp"
 #include "staff/npc_controller.hpp"
@@ -64,6 +64,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   RegisterEconomyAssets(registry);
   Project::RegisterProjectAssets(registry);
   Marketing::RegisterMarketingAssets(registry);
+  Office::RegisterOfficeAssets(registry);
   World::RegisterWorldAssets(registry);
   Utilities::Analytics::RegisterAnalyticsAssets(registry);
   FSM::RegisterBehaviourAssets(registry);
@@ -79,6 +80,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<LoadingPanelController>("LoadingPanelController");
     RegisterEconomyComponents(made);
     Marketing::RegisterMarketingComponents(made);
+    Office::RegisterOfficeComponents(made);
     Project::RegisterProjectPanelComponents(made);
     Project::RegisterNewProjectComponents(made);
     RegisterInputComponents(made);
@@ -94,7 +96,6 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<NPC::BreakRoomLocation>("BreakRoomLocation");
     made.Register<NPC::NPCBreakRoomManager>("NPCBreakRoomManager");
     made.Register<NPC::NPCInputManager>("NPCInputManager");
-    made.Register<Office::OfficeStaffLocation>("OfficeStaffLocation");
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
     return made;
