@@ -28,4 +28,6 @@ void RegisterEconomyAssets(engine::AssetRegistry& registry) {
 void RegisterEconomyComponents(engine::ComponentTypes& types) {
   types.Register<CurrencyUIPanel>("CurrencyUIPanel");
   types.Register<RewardAlertPanel>("RewardAlertPanel");
+  types.Register<CombinedIdleButton>("CombinedIdleButton");
+  types.Register<CombinedSubIdleButton>("CombinedSubIdleButton");
 }

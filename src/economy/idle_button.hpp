@@ -80,6 +80,14 @@ class CombinedSubIdleButton : public engine::Component {
 
   template <class Table>
   static void Describe(Table& t) {
+    t.Field("_action_text", &CombinedSubIdleButton::_action_text);
+    t.Field("_value_diff_text", &CombinedSubIdleButton::_value_diff_text);
+    t.Field("_value_curr_text", &CombinedSubIdleButton::_value_curr_text);
+    t.Field("_value_label_text", &CombinedSubIdleButton::_value_label_text);
+    t.Field("_tooltip_text", &CombinedSubIdleButton::_tooltip_text);
+    t.Field("_icon_image", &CombinedSubIdleButton::_icon_image);
+    t.Field("_tooltip_button", &CombinedSubIdleButton::_tooltip_button);
+    t.Field("_tooltip_canvas", &CombinedSubIdleButton::_tooltip_canvas);
     t.Field("_format_threshold", &CombinedSubIdleButton::_format_threshold);
   }
 
@@ -115,6 +123,22 @@ class CombinedIdleButton : public engine::Component {
   int _last_upgrade_count = 0;
   std::vector<double> _last_upgrade_cost;
   std::vector<std::function<bool()>> _interactability_functions;
+
+  // The widgets and rows, from the button's prefab; the attributes come with Setup.
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_button", &CombinedIdleButton::_button);
+    t.Field("_button_max", &CombinedIdleButton::_button_max);
+    t.Field("_action_text", &CombinedIdleButton::_action_text);
+    t.Field("_cost_text", &CombinedIdleButton::_cost_text);
+    t.Field("_cost_max_text", &CombinedIdleButton::_cost_max_text);
+    t.Field("_value_curr_level_text", &CombinedIdleButton::_value_curr_level_text);
+    t.Field("_value_label_text", &CombinedIdleButton::_value_label_text);
+    t.Field("_currency_image", &CombinedIdleButton::_currency_image);
+    t.Field("_currency_max_image", &CombinedIdleButton::_currency_max_image);
+    t.Field("_fill_image", &CombinedIdleButton::_fill_image);
+    t.Field("_sub_idle_buttons", &CombinedIdleButton::_sub_idle_buttons);
+  }
 
   void Setup(std::function<void()> action_on_upgrade, IdleAttribute* level,
              std::vector<IdleAttribute*> idle_attributes, float format_threshold);

@@ -18,13 +18,13 @@
 #include "game/office_status.hpp"
 #include "input/input_components.hpp"
 #include "marketing/marketing_manager.hpp"
+#include "office/office_data.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
 #include "projects/project_panels.hpp"
 #include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
-#include "office/office_locations.hpp"
 #include "staff/break_room.hpp"
 #include "staff/call_boss_button.hpp"
 #include "staff/collision_manager.hpp"
@@ -67,6 +67,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   RegisterEconomyAssets(registry);
   Project::RegisterProjectAssets(registry);
   Marketing::RegisterMarketingAssets(registry);
+  Office::RegisterOfficeAssets(registry);
   World::RegisterWorldAssets(registry);
   Utilities::Analytics::RegisterAnalyticsAssets(registry);
   FSM::RegisterBehaviourAssets(registry);
@@ -82,6 +83,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<LoadingPanelController>("LoadingPanelController");
     RegisterEconomyComponents(made);
     Marketing::RegisterMarketingComponents(made);
+    Office::RegisterOfficeComponents(made);
     Project::RegisterProjectPanelComponents(made);
     Project::RegisterNewProjectComponents(made);
     RegisterInputComponents(made);
@@ -97,7 +99,6 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<NPC::BreakRoomLocation>("BreakRoomLocation");
     made.Register<NPC::NPCBreakRoomManager>("NPCBreakRoomManager");
     made.Register<NPC::NPCInputManager>("NPCInputManager");
-    made.Register<Office::OfficeStaffLocation>("OfficeStaffLocation");
     made.Register<NPC::CallBossButton>("CallBossButton");
     made.Register<NPC::CollisionManager>("CollisionManager");
     made.Register<GameEventButton>("GameEventButton");

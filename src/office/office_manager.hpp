@@ -4,7 +4,15 @@
 // The office level is an idle attribute bought with money and saved in the persistent data set
 // (it survives prestige and changes of world).
 //
-// An upgrade, in order (started by a level-up of the level attribute):
+// Loading, in order (Load, once the persistent data set has loaded):
+//   1. the saved level n ("office_data" in the persistent set's ints; 0 when absent);
+//   2. the office data positions its three attributes at cascade level n and from then on hears
+//      every level-up of the level attribute;
+//   3. LoadOffice(n) shows layout n (the last one, logged, when the save names a later one);
+//   4. RefreshOffice hears the office data's upgrades;
+//   5. `_office_setup` raised.
+//
+// An upgrade, in order (started by a level-up of the level attribute, in game seconds):
 //   1. RefreshOffice: `_office_changing` raised with true; after 1 second, LoadAndUpdate;
 //   2. LoadAndUpdate: LoadOffice(new level) shows the new layout and rebuilds the navigation
 //      mesh; UpdateNPCLocations moves seated staff to the same desk numbers and raises the soft
@@ -15,6 +23,7 @@
 
 #include "engine/nav_mesh_surface.hpp"
 #include "engine/object.hpp"
+#include "engine/routine.hpp"
 #include "office/office_controller.hpp"
 
 class GameEvent;
@@ -43,6 +52,33 @@ class OfficeManager : public engine::Component {
   GameEvent* _office_changing = nullptr;
   engine::NavMeshSurface* _nav_mesh_surface = nullptr;
 
+  // The designer's assets; the layouts and the walkable floor are scene objects that the
+  // composition finds.
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_office_data", &OfficeManager::_office_data);
+    t.Field("_interrupt_soft_game_event_data", &OfficeManager::_interrupt_soft_game_event_data);
+    t.Field("_respawn_from_entrance_state", &OfficeManager::_respawn_from_entrance_state);
+    t.Field("_user_data_persistent", &OfficeManager::_user_data_persistent);
+    t.Field("_office_setup", &OfficeManager::_office_setup);
+    t.Field("_office_changing", &OfficeManager::_office_changing);
+  }
+
+  // Waits until the persistent data set has loaded, then LoadOffices.
+  void Load();
+  // Stores the level attribute's value, truncated, under "office_data".
+  void Save();
+  void LoadOffices();
+  // Shows the layout of `office_level`, hides the others and rebuilds the navigation mesh.
+  void LoadOffice(int office_level);
+  void RefreshOffice();
+  void LoadAndUpdate();
+  // Moves the seated staff of the previous layout to the same desk numbers of the shown one,
+  // each with the first free break spot there, then interrupts every member softly towards the
+  // entrance. Stops, without the interrupt, at the first desk number the shown layout lacks.
+  void UpdateNPCLocations();
+  void OfficeFinishedChanging();
+
   // The shown layout; none before the office is loaded or when the index has no layout.
   OfficeController* curr_active_office() const {
     return curr_active_office_index >= 0 &&
@@ -50,6 +86,11 @@ class OfficeManager : public engine::Component {
                ? office_controllers[static_cast<std::size_t>(curr_active_office_index)]
                : nullptr;
   }
+
+  void OnDestroy() override;
+
+ private:
+  engine::Routine After(float seconds, void (OfficeManager::*then)());
 };
 
 }  // namespace Office
