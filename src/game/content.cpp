@@ -30,8 +30,10 @@
 #include "staff/collision_manager.hpp"
 #include "staff/nav_mesh_controller.hpp"
 #include "staff/npc_controller.hpp"
+#include "staff/npc_lists.hpp"
 #include "staff/npc_ui.hpp"
 #include "staff/point_of_interest.hpp"
+#include "staff/staff_management_panel.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -71,6 +73,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   World::RegisterWorldAssets(registry);
   Utilities::Analytics::RegisterAnalyticsAssets(registry);
   FSM::RegisterBehaviourAssets(registry);
+  NPC::RegisterRosterAssets(registry);
   Utilities::RegisterEffectsAssets(registry);
   registry.RegisterType<engine::AnimatorPoseRules>();
 }
@@ -104,6 +107,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<GameEventButton>("GameEventButton");
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
+    NPC::RegisterRosterComponents(made);
     return made;
   }();
   return types;
