@@ -23,6 +23,7 @@
 #include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
 #include "staff/fsm_actions.hpp"
+#include "office/office_controller.hpp"
 #include "office/office_locations.hpp"
 #include "staff/break_room.hpp"
 #include "staff/nav_mesh_controller.hpp"
@@ -95,6 +96,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<NPC::NPCBreakRoomManager>("NPCBreakRoomManager");
     made.Register<NPC::NPCInputManager>("NPCInputManager");
     made.Register<Office::OfficeStaffLocation>("OfficeStaffLocation");
+    made.Register<Office::OfficeController>("OfficeController");
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
     return made;
