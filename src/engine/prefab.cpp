@@ -334,6 +334,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
   types.Register<ParticleSystem>("ParticleSystem");
   types.Register<NavMeshAgent>("NavMeshAgent");
   types.Register<NavMeshObstacle>("NavMeshObstacle");
+  types.Register<NavMeshFloor>("NavMeshFloor");
   types.Register<NavMeshSurface>("NavMeshSurface");
   types.Register<BoxCollider>("BoxCollider");
   types.Register<SphereCollider>("SphereCollider");

@@ -86,10 +86,13 @@ OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& as
   OfficeScene scene;
   // The room, its desks, staff and plants, the camera and the light are the designer's.
   scene.office = &assets.Get<engine::Prefab>("Office").Instantiate(host);
-  if (SceneObject* desks = scene.office->FindChild("Desks")) {
+  scene.first_layout = engine::FindByPath(*scene.office, *scene.office, "Layouts/Office Level 1");
+  SceneObject* desks =
+      scene.first_layout != nullptr ? scene.first_layout->FindChild("Desks") : nullptr;
+  if (desks != nullptr) {
     for (const auto& child : desks->children()) scene.desks.push_back(child.get());
   } else {
-    engine::LogWarning("[OfficeScene] the office has no \"Desks\"");
+    engine::LogWarning("[OfficeScene] the office has no \"Layouts/Office Level 1/Desks\"");
   }
   // The camera hangs from its pivot; a drag pans the pivot and the wheel or a pinch zooms.
   SceneObject& camera_axis = assets.Get<engine::Prefab>("Main Camera").Instantiate(host);

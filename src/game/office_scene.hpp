@@ -15,6 +15,8 @@ namespace game {
 // Handles on the parts of the office scene that the game, the automatic player and tests use.
 struct OfficeScene {
   engine::SceneObject* office = nullptr;  // the root of the 3D office
+  // The layout shown when the game starts ("Layouts/Office Level 1"), whose desks are `desks`.
+  engine::SceneObject* first_layout = nullptr;
   engine::Camera* camera = nullptr;
   engine::Lighting* lighting = nullptr;
   std::vector<engine::SceneObject*> desks;
@@ -32,8 +34,9 @@ struct OfficeScene {
   engine::ui::Button* name_button = nullptr;  // the studio's name: tapping it renames the studio
 };
 
-// The first scene, in the host's active scene: an office floor with rows of desks and chairs,
-// walls, a camera looking down over the floor, the lighting, and a canvas (540×960
+// The first scene, in the host's active scene: the office's layouts (one per office level, each
+// with its floor, walls, rows of desks and chairs and its break room; the first one shown), a
+// camera looking down over the floor, the lighting, and a canvas (540×960
 // reference) with the top panel (the calendar and the coins) and a bottom bar with the studio's
 // controls. All of it is built from the prefabs "Office", "Main Camera", "Lighting" and
 // "Office Canvas"; the code connects the buttons and the slider to what they do.

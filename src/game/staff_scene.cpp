@@ -172,7 +172,8 @@ StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& asse
   if (office.office != nullptr) {
     spawner.staff_parent = office.office->FindChild("Staff");
     spawner.entrance = office.office->FindChild("Entrance");
-    if (SceneObject* break_room = office.office->FindChild("Break Room"))
+    if (SceneObject* break_room =
+            office.first_layout != nullptr ? office.first_layout->FindChild("Break Room") : nullptr)
       spawner.break_room = break_room->GetComponent<NPC::NPCBreakRoomManager>();
   }
   for (SceneObject* desk : office.desks)
