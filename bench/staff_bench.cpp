@@ -38,15 +38,17 @@ class StaffedGame {
     generic.take_break.chance_for_trigger = 0;
     generic.take_break.increase_per_iteration = 0;
     game.Step();  // loads the world and spawns its staff
-    game::StaffSpawner& spawner = *game.staff().spawner;
+    NPC::NPCStaffManager& roster = *game.staff().roster;
     NPC::NPCSpawnData spawn;
     spawn.npc_data.name = "Bench Member";
     spawn.npc_data.animation = spawn.npc_data.writing = spawn.npc_data.voice_acting = 30;
     spawn.npc_data.sound = 30;
     spawn.npc_data.speed = 20;
-    for (int i = static_cast<int>(spawner.members().size()); i < members; ++i)
-      spawner.Spawn(spawn, nullptr);
-    for (NPC::NPCController* member : spawner.members())
+    // Loaded members join the staff whether or not a desk is free; those without one work where
+    // they stand.
+    for (int i = static_cast<int>(game.staff().members().size()); i < members; ++i)
+      roster.Load(spawn);
+    for (NPC::NPCController* member : game.staff().members())
       if (member->stats_controller != nullptr && member->stats_controller->stamina != nullptr)
         member->stats_controller->stamina->Setup(1e9f);
     const auto& assets = game.assets();
@@ -67,7 +69,7 @@ class StaffedGame {
   game::Game& operator*() { return *game_; }
   int working() const {
     int count = 0;
-    for (const NPC::NPCController* member : game_->staff().spawner->members())
+    for (const NPC::NPCController* member : game_->staff().members())
       count += member->is_working() ? 1 : 0;
     return count;
   }

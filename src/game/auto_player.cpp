@@ -41,9 +41,9 @@ void AutoPlayer::Step() {
 }
 
 void AutoPlayer::TapStaff() {
-  if (staff_ == nullptr || staff_->spawner == nullptr) return;
+  if (staff_ == nullptr || staff_->roster == nullptr) return;
   // A copy: a tap can change who is on the list (nothing does yet, but a tap runs game code).
-  const std::vector<NPC::NPCController*> members = staff_->spawner->members();
+  const std::vector<NPC::NPCController*> members = staff_->members();
   for (NPC::NPCController* member : members) {
     const bool offering = member->contribution_controller != nullptr &&
                           member->contribution_controller->can_go_on_fire;

@@ -52,7 +52,7 @@ Game::Game(GameOptions options)
   app_ = BuildAppScene(host_, *assets_, backend_.get(), engine::DeviceId(data_folder));
   if (options_.autosave_seconds && *options_.autosave_seconds > 0.0f)
     app_.app->autosave_seconds = *options_.autosave_seconds;
-  scene_ = BuildOfficeScene(host_, *assets_);
+  scene_ = BuildOfficeScene(host_, *assets_, app_);
   projects_ = BuildProjectScene(host_, *assets_, app_, scene_);
   staff_ = BuildStaffScene(host_, *assets_, app_, scene_);
   if (options_.autoplay) {
@@ -206,9 +206,9 @@ std::string Game::Summary(const RunReport& run) const {
             Count(auto_player_->taps(), "time", "times") + ")";
   }
   text += ".";
-  if (staff_.spawner != nullptr) {
+  if (staff_.roster != nullptr) {
     text += "\nThe staff: " +
-            Count(static_cast<std::int64_t>(staff_.spawner->members().size()), "member", "members");
+            Count(static_cast<std::int64_t>(staff_.members().size()), "member", "members");
     if (auto_player_)
       text += " (the automatic player tapped them " +
               Count(auto_player_->staff_taps(), "time", "times") + ")";

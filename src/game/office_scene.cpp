@@ -10,6 +10,9 @@
 #include "game/content.hpp"
 #include "game/economy_ui.hpp"
 #include "input/pan_zoom.hpp"
+#include "office/office_controller.hpp"
+#include "office/office_data.hpp"
+#include "staff/fsm.hpp"
 #include "persistence/asset_state_loader.hpp"
 
 namespace game {
@@ -26,6 +29,38 @@ T* Part(SceneObject& root, std::string_view path) {
     engine::LogWarningf("[OfficeScene] {0} has no {1} at \"{2}\"", root.name(),
                         engine::TypeLabel<T>(), path);
   return part;
+}
+
+// The office manager on the office's root: its layouts are the children of "Layouts" in order,
+// its walkable floor the surface on "Navigation". It loads the saved level when the persistent
+// data set is loaded and writes it back with every save.
+Office::OfficeManager& BuildOfficeLevels(SceneObject& office, const engine::AssetRegistry& assets,
+                                         const AppScene& app) {
+  auto& manager = office.AddComponent<Office::OfficeManager>();
+  assets.Get<SceneSettings>("OfficeSceneSettings").Apply(manager, "Office/OfficeManager", assets);
+  if (SceneObject* layouts = office.FindChild("Layouts")) {
+    for (const auto& layout : layouts->children())
+      if (auto* controller = layout->GetComponent<Office::OfficeController>())
+        manager.office_controllers.push_back(controller);
+  }
+  if (manager.office_controllers.empty())
+    engine::LogWarning("[OfficeScene] the office has no layouts under \"Layouts\"");
+  manager._nav_mesh_surface = Part<engine::NavMeshSurface>(office, "Navigation");
+  manager.Load();
+  if (app.app != nullptr && app.app->_save_notification != nullptr)
+    office.AddComponent<ComponentListener>().Add(*app.app->_save_notification,
+                                                 [&manager] { manager.Save(); });
+  return manager;
+}
+
+// The office panel on the canvas, opened and closed by the bar's office button.
+void BuildOfficePanel(OfficeScene& scene, SceneObject& canvas) {
+  namespace ui = engine::ui;
+  scene.office_panel = Part<Office::OfficePanel>(canvas, "Office Panel");
+  scene.office_button = Part<ui::Button>(canvas, "Office Button");
+  if (scene.office_panel == nullptr || scene.office_button == nullptr) return;
+  if (ui::ShowHide* show_hide = scene.office_panel->_canvas_group_controller)
+    scene.office_button->on_click.Add({show_hide, "Toggle"}, [show_hide] { show_hide->Toggle(); });
 }
 
 void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry& assets) {
@@ -58,6 +93,7 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
 
   // The coin balance at the top right and the notices above everything else.
   scene.economy = BuildEconomyUi(host, assets, canvas);
+  BuildOfficePanel(scene, canvas);
   scene.money_text = scene.economy.coin_text;
   // Loading a world's balances drops every listener of the currency: the panel listens anew.
   CurrencyUIPanel* coin_panel = scene.economy.coin_panel;
@@ -82,18 +118,12 @@ void ConnectPanZoom(PanZoom& pan_zoom, const engine::AssetRegistry& assets) {
 
 }  // namespace
 
-OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets) {
+OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets,
+                             const AppScene& app) {
   OfficeScene scene;
-  // The room, its desks, staff and plants, the camera and the light are the designer's.
+  // The room, its layouts, desks, staff and plants, the camera and the light are the designer's.
   scene.office = &assets.Get<engine::Prefab>("Office").Instantiate(host);
-  scene.first_layout = engine::FindByPath(*scene.office, *scene.office, "Layouts/Office Level 1");
-  SceneObject* desks =
-      scene.first_layout != nullptr ? scene.first_layout->FindChild("Desks") : nullptr;
-  if (desks != nullptr) {
-    for (const auto& child : desks->children()) scene.desks.push_back(child.get());
-  } else {
-    engine::LogWarning("[OfficeScene] the office has no \"Layouts/Office Level 1/Desks\"");
-  }
+  scene.office_manager = &BuildOfficeLevels(*scene.office, assets, app);
   // The camera hangs from its pivot; a drag pans the pivot and the wheel or a pinch zooms.
   SceneObject& camera_axis = assets.Get<engine::Prefab>("Main Camera").Instantiate(host);
   scene.camera = Part<engine::Camera>(camera_axis, "Main Camera");

@@ -8,18 +8,23 @@
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "game/economy_ui.hpp"
+#include "game/app_scene.hpp"
 #include "game/office_status.hpp"
+#include "office/office_manager.hpp"
+#include "office/office_panel.hpp"
 
 namespace game {
 
 // Handles on the parts of the office scene that the game, the automatic player and tests use.
 struct OfficeScene {
   engine::SceneObject* office = nullptr;  // the root of the 3D office
-  // The layout shown when the game starts ("Layouts/Office Level 1"), whose desks are `desks`.
-  engine::SceneObject* first_layout = nullptr;
+  // The office levels: one layout per level under "Layouts", of which the manager shows the
+  // current one; the panel that sells the next and the bar button that opens it.
+  Office::OfficeManager* office_manager = nullptr;
+  Office::OfficePanel* office_panel = nullptr;
+  engine::ui::Button* office_button = nullptr;
   engine::Camera* camera = nullptr;
   engine::Lighting* lighting = nullptr;
-  std::vector<engine::SceneObject*> desks;
 
   engine::ui::Canvas* canvas = nullptr;
   OfficeStatus* status = nullptr;
@@ -40,6 +45,9 @@ struct OfficeScene {
 // reference) with the top panel (the calendar and the coins) and a bottom bar with the studio's
 // controls. All of it is built from the prefabs "Office", "Main Camera", "Lighting" and
 // "Office Canvas"; the code connects the buttons and the slider to what they do.
-OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets);
+// The office manager loads the office level once the persistent data set has loaded and writes it
+// back with every save of `app`.
+OfficeScene BuildOfficeScene(engine::Host& host, const engine::AssetRegistry& assets,
+                             const AppScene& app);
 
 }  // namespace game

@@ -1,16 +1,14 @@
 #include "game/staff_scene.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/component_listener.hpp"
 #include "economy/xp_system.hpp"
-#include "effects/particle_effects.hpp"
 #include "engine/log.hpp"
 #include "engine/ui.hpp"
 #include "game/content.hpp"
-#include "office/office_locations.hpp"
 #include "persistence/asset_state_loader.hpp"
-#include "staff/break_room.hpp"
 #include "staff/npc_ui.hpp"
 
 namespace game {
@@ -18,60 +16,57 @@ namespace {
 
 using engine::SceneObject;
 
-// The starting staff list, as the designer wrote it.
-struct StartingStaff {
-  std::vector<NPC::NPCSaveData> members;
-  template <class Table>
-  static void Describe(Table& t) {
-    t.Field("members", &StartingStaff::members);
-  }
-};
-
-// A member's data from its saved form, with the look its model gives it.
-NPC::NPCData FromSaved(const NPC::NPCSaveData& saved, const engine::AssetRegistry& assets) {
-  NPC::NPCData data = NPC::NPCData::FromSaveData(saved, assets);
-  if (data.model_data != nullptr) {
-    data.template_ = data.model_data->template_;
-    data.icon = data.model_data->icon;
-  }
-  return data;
-}
-
 template <class T>
 T* InBadge(SceneObject& badge, std::string_view path) {
   SceneObject* object = engine::FindByPath(badge, badge, path);
   return object != nullptr ? object->GetComponent<T>() : nullptr;
 }
 
+// The channels the scene wires, as the designer named them.
+struct StaffChannels {
+  GameEventData* hire_npc_data = nullptr;        // a hire the studio pays for
+  GameEventData* hire_first_npc_data = nullptr;  // a new world's first hires
+  GameEventData* load_npc_data = nullptr;        // a member from the save
+  GameEventData* fire_npc = nullptr;
+  GameEvent* request_staff_location_manager = nullptr;
+  GameEventData* register_staff_location_manager = nullptr;
+  GameEventData* interrupt_soft = nullptr;  // the office moved: everybody re-enters
+  GameEvent* call_boss = nullptr;           // slacking staff get back to work
+  GameEventString* npc_interaction = nullptr;
+  GameEventData* spawn_particle_effect = nullptr;
+  GameEventData* return_particle_effect = nullptr;
+  GameEventData* input_game_object_selected = nullptr;
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("hire_npc_data", &StaffChannels::hire_npc_data);
+    t.Field("hire_first_npc_data", &StaffChannels::hire_first_npc_data);
+    t.Field("load_npc_data", &StaffChannels::load_npc_data);
+    t.Field("fire_npc", &StaffChannels::fire_npc);
+    t.Field("request_staff_location_manager", &StaffChannels::request_staff_location_manager);
+    t.Field("register_staff_location_manager", &StaffChannels::register_staff_location_manager);
+    t.Field("interrupt_soft", &StaffChannels::interrupt_soft);
+    t.Field("call_boss", &StaffChannels::call_boss);
+    t.Field("npc_interaction", &StaffChannels::npc_interaction);
+    t.Field("spawn_particle_effect", &StaffChannels::spawn_particle_effect);
+    t.Field("return_particle_effect", &StaffChannels::return_particle_effect);
+    t.Field("input_game_object_selected", &StaffChannels::input_game_object_selected);
+  }
+};
+
+// Every member the spawner has out: employees and contractors.
+std::vector<NPC::NPCController*> ActiveMembers(const NPC::NPCSpawner& spawner) {
+  if (spawner.active_npc_controllers == nullptr) return {};
+  return spawner.active_npc_controllers->value;
+}
+
 }  // namespace
 
-NPC::NPCController* StaffSpawner::Spawn(const NPC::NPCSpawnData& spawn_data,
-                                        FSM::State* start_state) {
-  if (member_prefab == nullptr || staff_parent == nullptr) return nullptr;
-  SceneObject& object = member_prefab->Instantiate(*staff_parent);
-  auto* member = object.GetComponent<NPC::NPCController>();
-  if (member == nullptr) {
-    engine::LogWarningf("[StaffSpawner] the prefab \"{0}\" has no NPCController",
-                        member_prefab->name());
-    host().Destroy(object);
-    return nullptr;
-  }
-  // A new member's key is the template's name and a new GUID (seeded, so a seeded run names its
-  // staff the same way every time); a loaded member keeps the key it was saved under.
-  object.set_name(spawn_data.name.empty() ? member_prefab->name() + host().NewGuid()
-                                          : spawn_data.name);
-  object.set_position(spawn_data.position);
-
-  // The look: the model the member was rolled with, as a child it turns and animates.
-  SceneObject* model = nullptr;
-  if (spawn_data.npc_data.template_ != nullptr) {
-    model = &spawn_data.npc_data.template_->Instantiate(object);
-  }
-  if (contribution_settings != nullptr && member->contribution_controller != nullptr)
-    contribution_settings->Apply(*member->contribution_controller,
+void StaffMemberSetup::Dress(NPC::NPCController& member) {
+  SceneObject& object = member.object();
+  if (contribution_settings != nullptr && member.contribution_controller != nullptr &&
+      assets != nullptr)
+    contribution_settings->Apply(*member.contribution_controller,
                                  "Staff/NPCContributionController", *assets);
-
-  // The head-up display floats over the member on the overlay.
   if (badge_prefab != nullptr && overlay != nullptr) {
     SceneObject& badge = badge_prefab->Instantiate(*overlay);
     badge.set_name(object.name());
@@ -79,137 +74,184 @@ NPC::NPCController* StaffSpawner::Spawn(const NPC::NPCSpawnData& spawn_data,
       anchor->target = &object;
       anchor->camera = camera;
     }
-    member->_interaction_chat_bubble = InBadge<NPC::ChatBubble>(badge, "Chat Bubble");
-    member->_rising_text_display = InBadge<NPC::RisingTextDisplay>(badge, "Rising Text");
-    member->_npc_fill_image_ui_stamina = InBadge<NPC::NPCFillImageUI>(badge, "Stamina Bar");
-    member->_npc_fill_image_ui_inventory = InBadge<NPC::NPCFillImageUI>(badge, "Inventory Bar");
-    member->_npc_fill_image_ui_progress = InBadge<NPC::NPCFillImageUI>(badge, "Progress Bar");
-    badges_.emplace_back(member, &badge);
+    member._interaction_chat_bubble = InBadge<NPC::ChatBubble>(badge, "Chat Bubble");
+    member._rising_text_display = InBadge<NPC::RisingTextDisplay>(badge, "Rising Text");
+    member._npc_fill_image_ui_stamina = InBadge<NPC::NPCFillImageUI>(badge, "Stamina Bar");
+    member._npc_fill_image_ui_inventory = InBadge<NPC::NPCFillImageUI>(badge, "Inventory Bar");
+    member._npc_fill_image_ui_progress = InBadge<NPC::NPCFillImageUI>(badge, "Progress Bar");
+    badges_.emplace_back(&member, &badge);
   }
-
-  member->spawn_transform = entrance;
-  member->_slacking_off_effect.particle_effect = slacking_template;
-  // The first free desk and break spot.
-  for (Office::OfficeStaffLocation* desk : desks) {
-    if (desk->npc_controller != nullptr) continue;
-    desk->npc_controller = member;
-    member->office_staff_location = desk;
-    break;
-  }
-  if (member->office_staff_location == nullptr)
-    engine::LogWarningf("[StaffSpawner] no free desk for {0}", object.name());
-  if (break_room != nullptr && break_room->AddToEmptyLocation(member) == nullptr)
-    engine::LogWarningf("[StaffSpawner] no free break spot for {0}", object.name());
-
-  NPC::NPCSpawnData data = spawn_data;
-  if (data.npc_data.xp_system == nullptr) data.npc_data.xp_system = xp_system;
-  if (start_state != nullptr) member->_start_state = start_state;
-  members_.push_back(member);
-  member->Setup(
-      data, [this, member] { Remove(*member); }, model);
-  if (member->npc_animator != nullptr && member->npc_animator->animator() != nullptr)
-    member->npc_animator->SetCycleOffset(host().random().Range(0.0f, 1.0f));
-  return member;
+  member._slacking_off_effect.particle_effect = slacking_template;
+  // A pooled member would keep the start state of its last life.
+  FSM::State* start = restoring ? restored_member_state : new_member_state;
+  if (start != nullptr) member._start_state = start;
 }
 
-void StaffSpawner::Remove(NPC::NPCController& member) {
-  std::erase(members_, &member);
-  for (Office::OfficeStaffLocation* desk : desks)
-    if (desk->npc_controller == &member) desk->npc_controller = nullptr;
-  if (break_room != nullptr) break_room->RemoveFromLocation(&member);
+void StaffMemberSetup::Undress(NPC::NPCController& member) {
   for (auto it = badges_.begin(); it != badges_.end(); ++it) {
     if (it->first != &member) continue;
     host().Destroy(*it->second);
     badges_.erase(it);
-    break;
-  }
-  host().Destroy(member.object());
-}
-
-void StaffSpawner::Respawn() {
-  while (!members_.empty()) Remove(*members_.back());
-  if (world == nullptr) return;
-  const auto& saved = world->data.npcs.Value();
-  if (saved.empty()) {
-    // A new studio: its starting staff walk in from the entrance.
-    for (const NPC::NPCSaveData& starting : starting_staff) {
-      NPC::NPCSpawnData spawn;
-      spawn.npc_data = FromSaved(starting, *assets);
-      spawn.position = entrance != nullptr ? entrance->position() : glm::vec3(0.0f);
-      Spawn(spawn, new_member_state);
-    }
-    SaveAll();
     return;
   }
-  // Staff saved with the world sit back down at their desks, under the keys they were saved
-  // with (their XP is found again by them).
-  for (const auto& [key, entry] : saved) {
-    NPC::NPCSpawnData spawn;
-    spawn.name = key;
-    spawn.position = glm::vec3(entry.position.x, entry.position.y, entry.position.z);
-    spawn.npc_data = FromSaved(entry, *assets);
-    Spawn(spawn, restored_member_state);
-  }
 }
 
-void StaffSpawner::SaveAll() {
-  for (NPC::NPCController* member : members_) member->SaveNPC();
+const std::vector<NPC::NPCController*>& StaffScene::members() const {
+  static const std::vector<NPC::NPCController*> kNone;
+  return roster != nullptr && roster->staff != nullptr ? roster->staff->list : kNone;
 }
 
 StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& assets,
                            const AppScene& app, const OfficeScene& office) {
-  const auto& settings = assets.Get<SceneSettings>("StaffSceneSettings");
+  const auto& settings = assets.Get<SceneSettings>("RosterSettings");
+  const auto& scene_settings = assets.Get<SceneSettings>("StaffSceneSettings");
   StaffScene scene;
-  SceneObject& root = host.CreateObject("Staff Spawner");
+  SceneObject& root = host.CreateObject("Staff");
   root.SetActive(false);
-  auto& spawner = root.AddComponent<StaffSpawner>();
-  settings.Apply(spawner, "Staff/Spawner", assets);
-  StartingStaff starting;
-  settings.Apply(starting, "Staff/StartingStaff", assets);
-  spawner.starting_staff = std::move(starting.members);
-  spawner.camera = office.camera;
-  spawner.assets = &assets;
-  if (office.office != nullptr) {
-    spawner.staff_parent = office.office->FindChild("Staff");
-    spawner.entrance = office.office->FindChild("Entrance");
-    if (SceneObject* break_room =
-            office.first_layout != nullptr ? office.first_layout->FindChild("Break Room") : nullptr)
-      spawner.break_room = break_room->GetComponent<NPC::NPCBreakRoomManager>();
-  }
-  for (SceneObject* desk : office.desks)
-    if (auto* location = desk->GetComponent<Office::OfficeStaffLocation>())
-      spawner.desks.push_back(location);
-  if (spawner.staff_parent == nullptr || spawner.entrance == nullptr)
-    engine::LogWarning("[StaffScene] the office has no \"Staff\" group or \"Entrance\"");
-  if (spawner.overlay_prefab != nullptr)
-    spawner.overlay = &spawner.overlay_prefab->Instantiate(host);
-  if (app.asset_loader != nullptr) spawner.world = app.asset_loader->_data_world;
 
-  // The effects staff ask for, from one manager.
+  // The members' dressing: badges on their own overlay canvas, effects from one manager.
+  auto& setup = root.AddComponent<StaffMemberSetup>();
+  scene_settings.Apply(setup, "Staff/StaffMemberSetup", assets);
+  setup.camera = office.camera;
+  setup.assets = &assets;
+  if (setup.overlay_prefab != nullptr) setup.overlay = &setup.overlay_prefab->Instantiate(host);
   SceneObject& effects_object = host.CreateObject("Effects");
   auto& effects = effects_object.AddComponent<Utilities::ParticleEffectsManager>();
-  scene.effects = &effects;
-  if (spawner.slacking_off_effect != nullptr)
-    spawner.slacking_template = &spawner.slacking_off_effect->Build(host, &effects_object);
+  if (setup.slacking_off_effect != nullptr)
+    setup.slacking_template = &setup.slacking_off_effect->Build(host, &effects_object);
 
+  auto& spawner = root.AddComponent<NPC::NPCSpawner>();
+  settings.Apply(spawner, "Staff/NPCSpawner", assets);
+  if (office.office != nullptr) spawner._npc_parent = office.office->FindChild("Staff");
+  spawner.on_spawned.Add({&setup, "Dress"},
+                         [&setup](NPC::NPCController& member) { setup.Dress(member); });
+  spawner.on_returned.Add({&setup, "Undress"},
+                          [&setup](NPC::NPCController& member) { setup.Undress(member); });
+
+  auto& locations = root.AddComponent<NPC::NPCStaffLocationManager>();
+  settings.Apply(locations, "Staff/NPCStaffLocationManager", assets);
+  locations._office_manager = office.office_manager;
+  if (office.office != nullptr) {
+    locations.spawn_transform = office.office->FindChild("Entrance");
+    locations.contractor_waiting_area = office.office->FindChild("Contractor Waiting Area");
+  }
+  if (locations.spawn_transform == nullptr || spawner._npc_parent == nullptr)
+    engine::LogWarning("[StaffScene] the office has no \"Staff\" group or \"Entrance\"");
+
+  auto& roster = root.AddComponent<NPC::NPCStaffManager>();
+  settings.Apply(roster, "Staff/NPCStaffManager", assets);
+  roster._npc_spawner = &spawner;
+  roster._time_manager = app.calendar;
+  auto& loader = root.AddComponent<NPC::NPCLoader>();
+  settings.Apply(loader, "Staff/NPCLoader", assets);
+
+  // Which component hears which channel.
+  StaffChannels channels;
+  scene_settings.Apply(channels, "Staff/Channels", assets);
   auto& listen = root.AddComponent<ComponentListener>();
+  const auto hear = [&listen](GameEventData* channel, auto action) {
+    if (channel != nullptr) listen.Add(*channel, action);
+  };
+  hear(channels.hire_npc_data, [&roster](const engine::Box& hire) { roster.Hire(hire); });
+  hear(channels.hire_first_npc_data,
+       [&roster](const engine::Box& hire) { roster.HireFree(hire); });
+  hear(channels.load_npc_data, [&roster, &setup](const engine::Box& saved) {
+    setup.restoring = true;
+    roster.Load(saved);
+    setup.restoring = false;
+  });
+  hear(channels.fire_npc, [&roster](const engine::Box& member) { roster.Fire(member); });
+  hear(channels.register_staff_location_manager,
+       [&roster](const engine::Box& locations) { roster.RegisterStaffLocationManager(locations); });
+  if (channels.request_staff_location_manager != nullptr)
+    listen.Add(*channels.request_staff_location_manager,
+               [&locations] { locations.RegisterStaffLocationManager(); });
+  // After an office move every member re-enters through the entrance; the contractors are
+  // pointed at the new layout's contractor place first.
+  hear(channels.interrupt_soft, [&spawner, &roster, &locations](const engine::Box& state) {
+    if (roster.contractors != nullptr)
+      for (NPC::NPCController* contractor : roster.contractors->list)
+        locations.SetContractorLocation(contractor);
+    for (NPC::NPCController* member : ActiveMembers(spawner))
+      member->InterruptSoftGameEventData(state);
+  });
+  hear(channels.spawn_particle_effect,
+       [&effects](const engine::Box& request) { effects.Spawn(request); });
+  hear(channels.return_particle_effect,
+       [&effects](const engine::Box& request) { effects.ReturnEarly(request); });
   auto& input = root.AddComponent<NPC::NPCInputManager>();
-  if (spawner.spawn_particle_effect != nullptr)
-    listen.Add(*spawner.spawn_particle_effect,
-               [&effects](const engine::Box& request) { effects.Spawn(request); });
-  if (spawner.return_particle_effect != nullptr)
-    listen.Add(*spawner.return_particle_effect,
-               [&effects](const engine::Box& request) { effects.ReturnEarly(request); });
-  if (spawner.input_game_object_selected != nullptr)
-    listen.Add(*spawner.input_game_object_selected,
-               [&input](const engine::Box& tapped) { input.Set(tapped); });
-  // The world's staff come with the world, and go back into it with every save.
+  hear(channels.input_game_object_selected,
+       [&input](const engine::Box& tapped) { input.Set(tapped); });
+
+  // The world's staff come with the world, once the roster knows the office's desks (the world
+  // may load before the roster and the desk finder have found each other), and go back into it
+  // with every save.
+  auto waiting = std::make_shared<bool>(false);
+  const auto load_staff = [&roster, &loader] {
+    roster.Unload();
+    loader.LoadNPCs();
+  };
   if (app.asset_loader != nullptr)
-    app.asset_loader->on_loaded.Add({&spawner, "Respawn"}, [&spawner] { spawner.Respawn(); });
+    app.asset_loader->on_loaded.Add({&loader, "LoadNPCs"}, [&roster, waiting, load_staff] {
+      *waiting = !roster.setup;
+      if (roster.setup) load_staff();
+    });
+  if (roster._staff_manager_setup != nullptr)
+    listen.Add(*roster._staff_manager_setup, [waiting, load_staff] {
+      if (!*waiting) return;
+      *waiting = false;
+      load_staff();
+    });
   if (app.app != nullptr && app.app->_save_notification != nullptr)
-    listen.Add(*app.app->_save_notification, [&spawner] { spawner.SaveAll(); });
+    listen.Add(*app.app->_save_notification, [&roster] {
+      roster.Save();
+      if (roster.staff != nullptr)
+        for (NPC::NPCController* member : roster.staff->list) member->SaveNPC();
+    });
+
+  // The staff list and the boss call on the office canvas.
+  SceneObject* canvas = office.canvas != nullptr ? &office.canvas->object() : nullptr;
+  if (canvas != nullptr) {
+    SceneObject* panel = canvas->FindChild("Staff Management Panel");
+    scene.management_panel =
+        panel != nullptr ? panel->GetComponent<NPC::NPCStaffManagementPanelManager>() : nullptr;
+    SceneObject* button = canvas->FindChild("Staff Button");
+    scene.staff_button = button != nullptr ? button->GetComponent<engine::ui::Button>() : nullptr;
+    if (scene.management_panel != nullptr && scene.staff_button != nullptr) {
+      NPC::NPCStaffManagementPanelManager* list = scene.management_panel;
+      scene.staff_button->on_click.Add({list, "Toggle"}, [list] {
+        const bool shown = list->_canvas_group_controller != nullptr &&
+                           list->_canvas_group_controller->shown();
+        list->SetActive(!shown);
+      });
+    } else {
+      engine::LogWarning("[StaffScene] the office canvas has no staff list and button");
+    }
+    SceneObject* boss = engine::FindByPath(*canvas, *canvas, "Bottom Bar/Call Boss Button");
+    scene.call_boss = boss != nullptr ? boss->GetComponent<NPC::CallBossButton>() : nullptr;
+  }
+  // The boss call brings every slacking member back to work; a member who starts slacking
+  // offers it again.
+  if (channels.call_boss != nullptr)
+    listen.Add(*channels.call_boss, [&spawner] {
+      for (NPC::NPCController* member : ActiveMembers(spawner))
+        if (member->is_slacking_off()) member->StopSlackingOff();
+    });
+  if (NPC::CallBossButton* call_boss = scene.call_boss;
+      call_boss != nullptr && channels.npc_interaction != nullptr)
+    listen.Add(*channels.npc_interaction, [call_boss](const std::string& what) {
+      if (what == "slacking_off" && call_boss->IsOwned()) call_boss->SetActive(true);
+    });
+
   root.SetActive(true);
+  scene.roster = &roster;
+  scene.locations = &locations;
   scene.spawner = &spawner;
+  scene.loader = &loader;
+  scene.setup = &setup;
+  scene.effects = &effects;
+  scene.hire = channels.hire_npc_data;
+  scene.fire = channels.fire_npc;
   return scene;
 }
 

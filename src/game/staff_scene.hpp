@@ -1,97 +1,88 @@
 #pragma once
 
-// The studio's staff in the office: until the roster exists, a short list of starting staff from
-// content is spawned at the office's desks on a new world, and the staff saved with the world
-// (its "npcs") are spawned back at their desks on a loaded one. Each member gets a head-up
-// display (chat bubble, bars, rising numbers) on the staff overlay above its head, a break spot,
-// and the office's entrance; taps on the world reach the member tapped.
+// The studio's staff in the office: the roster with its spawner, loader and desk finder, the
+// effects staff ask for, the members' head-up badges, the staff list on the canvas and the
+// boss-call button.
+//
+// A world's load, in order: every employee of the previous world goes back to the pool (its save
+// stays); the loader raises the world's saved staff on the load channel (or, for a new world,
+// the roster's first hires on the first-hire channel); the roster spawns each and seats it. A
+// save asks the roster for its salary dates and every employee for its own entry.
 
-#include <string>
 #include <vector>
 
+#include "core/game_event.hpp"
+#include "effects/particle_effects.hpp"
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "engine/prefab.hpp"
 #include "game/app_scene.hpp"
 #include "game/content.hpp"
 #include "game/office_scene.hpp"
+#include "staff/call_boss_button.hpp"
 #include "staff/npc_controller.hpp"
-
-namespace Office {
-class OfficeStaffLocation;
-}
-namespace NPC {
-class NPCBreakRoomManager;
-}
+#include "staff/npc_loader.hpp"
+#include "staff/npc_spawner.hpp"
+#include "staff/npc_staff_manager.hpp"
+#include "staff/staff_management_panel.hpp"
 
 namespace game {
 
-// Spawns, saves and removes the office's staff.
-class StaffSpawner : public engine::Component {
+// Dresses each member the spawner makes for the office before its set-up: its badge on the
+// overlay (chat bubble, bars, rising numbers), its contribution values, its slacking effect, and — for a member loaded from the save — the state
+// that sits it straight back down. A member going back to the pool loses its badge.
+class StaffMemberSetup : public engine::Component {
  public:
   template <class Table>
   static void Describe(Table& t) {
-    t.Field("member_prefab", &StaffSpawner::member_prefab);
-    t.Field("badge_prefab", &StaffSpawner::badge_prefab);
-    t.Field("overlay_prefab", &StaffSpawner::overlay_prefab);
-    t.Field("new_member_state", &StaffSpawner::new_member_state);
-    t.Field("restored_member_state", &StaffSpawner::restored_member_state);
-    t.Field("slacking_off_effect", &StaffSpawner::slacking_off_effect);
-    t.Field("spawn_particle_effect", &StaffSpawner::spawn_particle_effect);
-    t.Field("return_particle_effect", &StaffSpawner::return_particle_effect);
-    t.Field("input_game_object_selected", &StaffSpawner::input_game_object_selected);
-    t.Field("contribution_settings", &StaffSpawner::contribution_settings);
-    t.Field("xp_system", &StaffSpawner::xp_system);
+    t.Field("badge_prefab", &StaffMemberSetup::badge_prefab);
+    t.Field("overlay_prefab", &StaffMemberSetup::overlay_prefab);
+    t.Field("new_member_state", &StaffMemberSetup::new_member_state);
+    t.Field("restored_member_state", &StaffMemberSetup::restored_member_state);
+    t.Field("slacking_off_effect", &StaffMemberSetup::slacking_off_effect);
+    t.Field("contribution_settings", &StaffMemberSetup::contribution_settings);
   }
 
-  engine::Prefab* member_prefab = nullptr;      // the member: agent, stats, controller
-  engine::Prefab* badge_prefab = nullptr;       // its head-up display
+  engine::Prefab* badge_prefab = nullptr;       // a member's head-up display
   engine::Prefab* overlay_prefab = nullptr;     // the canvas the badges float on
-  FSM::State* new_member_state = nullptr;       // walks in from the entrance
-  FSM::State* restored_member_state = nullptr;  // sits straight down at its desk
+  FSM::State* new_member_state = nullptr;       // a hire walks in from the entrance
+  FSM::State* restored_member_state = nullptr;  // a loaded member sits straight down
   Utilities::ParticleEffectTemplate* slacking_off_effect = nullptr;
-  GameEventData* spawn_particle_effect = nullptr;
-  GameEventData* return_particle_effect = nullptr;
-  GameEventData* input_game_object_selected = nullptr;
   SceneSettings* contribution_settings = nullptr;  // the members' contribution values
-  XPSystemWorld* xp_system = nullptr;              // every member gets a copy
-  // A new studio's staff, written as saved members (their position is the entrance's).
-  std::vector<NPC::NPCSaveData> starting_staff;
 
-  // Found in the office when the scene is built.
-  engine::SceneObject* staff_parent = nullptr;
-  engine::SceneObject* entrance = nullptr;
+  // Found when the scene is built.
   engine::SceneObject* overlay = nullptr;
   const engine::Camera* camera = nullptr;
-  std::vector<Office::OfficeStaffLocation*> desks;
-  NPC::NPCBreakRoomManager* break_room = nullptr;
-  User::Data::UserDataWorldContainer* world = nullptr;
   const engine::AssetRegistry* assets = nullptr;
   engine::SceneObject* slacking_template = nullptr;  // the slacking effect, built once
+  bool restoring = false;  // the members spawned now come from the save
 
-  // Removes every member and spawns the world's staff (or the starting staff of a new world).
-  void Respawn();
-  // Saves every member into the world data set.
-  void SaveAll();
-  const std::vector<NPC::NPCController*>& members() const { return members_; }
-  // One member more: at the first free desk and break spot (without, it works where it stands),
-  // starting in `start_state` (null: the prefab's). Null when the prefab has no staff member.
-  NPC::NPCController* Spawn(const NPC::NPCSpawnData& spawn_data, FSM::State* start_state);
+  void Dress(NPC::NPCController& member);
+  void Undress(NPC::NPCController& member);
 
  private:
-  void Remove(NPC::NPCController& member);
-
-  std::vector<NPC::NPCController*> members_;
   std::vector<std::pair<NPC::NPCController*, engine::SceneObject*>> badges_;  // each member's
 };
 
 struct StaffScene {
-  StaffSpawner* spawner = nullptr;
+  NPC::NPCStaffManager* roster = nullptr;
+  NPC::NPCStaffLocationManager* locations = nullptr;
+  NPC::NPCSpawner* spawner = nullptr;
+  NPC::NPCLoader* loader = nullptr;
+  StaffMemberSetup* setup = nullptr;
   Utilities::ParticleEffectsManager* effects = nullptr;
+  NPC::NPCStaffManagementPanelManager* management_panel = nullptr;
+  engine::ui::Button* staff_button = nullptr;  // opens and closes the staff list
+  NPC::CallBossButton* call_boss = nullptr;
+  GameEventData* hire = nullptr;  // hire requests (payload: NPC::NPCSpawnData)
+  GameEventData* fire = nullptr;  // fire requests (payload: the member)
+
+  // The studio's employees, in the roster's order (contractors are not among them).
+  const std::vector<NPC::NPCController*>& members() const;
 };
 
-// Builds the staff's spawner, the effects manager they ask for effects and the overlay canvas
-// for their badges, and connects the world's load and save to the spawner.
+// Builds the staff's components in the host's active scene, the overlay for their badges and
+// their effects, and connects them to the world's load and save, the office and the canvas.
 StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& assets,
                            const AppScene& app, const OfficeScene& office);
 

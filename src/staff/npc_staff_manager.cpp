@@ -1,6 +1,7 @@
 #include "staff/npc_staff_manager.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "calendar/time_manager.hpp"
 #include "core/display_number_converter.hpp"
@@ -245,6 +246,18 @@ bool NPCStaffManager::Fire(NPCController* npc_to_fire) {
   if (_staff_location_manager != nullptr) _staff_location_manager->RemoveFromLocation(npc_to_fire);
   on_npcs_changed.Invoke();
   return true;
+}
+
+void NPCStaffManager::Unload() {
+  if (staff == nullptr || staff->list.empty()) return;
+  const std::vector<NPCController*> members = std::move(staff->list);
+  staff->list.clear();
+  for (NPCController* member : members) {
+    _time_salary_last_processed.erase(member);
+    if (_staff_location_manager != nullptr) _staff_location_manager->RemoveFromLocation(member);
+    member->Destroy();
+  }
+  on_npcs_changed.Invoke();
 }
 
 void NPCStaffManager::ProcessSalary(const DateTimeData& time_data) {

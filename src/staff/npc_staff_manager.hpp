@@ -130,6 +130,9 @@ class NPCStaffManager : public engine::Component {
   NPCController* HireContractor(const NPCData& npc_to_hire);
   void LoadContractors();
   void ProcessSalary(const DateTimeData& time_data);
+  // Sends every employee back to the pool without firing it (its save entry stays): the world
+  // it belongs to is about to be loaded again.
+  void Unload();
   // Writes every employee's last paid date into the world's `time` table.
   void Save();
   bool CanPurchaseMoreStaff() const;

@@ -40,11 +40,12 @@ TEST_F(GameTest, BuildsTheOfficeWithItsPanel) {
   const game::OfficeScene& scene = game.scene();
   ASSERT_NE(scene.camera, nullptr);
   ASSERT_NE(scene.lighting, nullptr);
-  EXPECT_GE(scene.desks.size(), 4u);
+  ASSERT_NE(scene.office_manager, nullptr);
+  EXPECT_EQ(scene.office_manager->office_controllers.size(), 4u);
   ASSERT_NE(scene.date_text, nullptr);
   ASSERT_NE(scene.money_text, nullptr);
   game.Step();
-  EXPECT_FALSE(game.staff().spawner->members().empty());  // a new studio's staff walk in
+  EXPECT_FALSE(game.staff().members().empty());  // a new studio's staff walk in
   EXPECT_EQ(scene.date_text->text, "1");
   EXPECT_EQ(scene.time_text->text, "09:00 AM");
   EXPECT_EQ(scene.money_text->text, "500");  // a new world starts with its designer coins

@@ -30,7 +30,7 @@ class StaffTest : public ::testing::Test {
     return game;
   }
   static const std::vector<NPC::NPCController*>& Members(game::Game& game) {
-    return game.staff().spawner->members();
+    return game.staff().members();
   }
   static float FromSeat(const NPC::NPCController& member) {
     const glm::vec3 at = member.object().position();
@@ -120,11 +120,13 @@ TEST_F(StaffTest, ThreeStaffWorkAProjectToCompletionAcrossARestart) {
   }  // quitting saves
 
   auto game = Start();
+  // The restored staff sit back down at the desks the roster gave them, a moment after loading.
+  for (int i = 0; i < 4; ++i) game->Step();
   const game::ProjectScene& projects = game->projects();
   std::set<std::string> restored;
   for (NPC::NPCController* member : Members(*game)) {
     restored.insert(member->GetSaveKey());
-    EXPECT_LT(FromSeat(*member), 0.05f) << member->name();
+    EXPECT_LT(FromSeat(*member), 0.05f) << member->name() << " " << member->current_state->name() << " at " << member->object().position().x << "," << member->object().position().z << " seat " << member->office_staff_location->seat->position().x << "," << member->office_staff_location->seat->position().z << " desk " << member->office_staff_location->object().name() << " parent " << member->office_staff_location->object().parent()->parent()->name();
   }
   EXPECT_EQ(restored, keys);
   Project::Project* project = projects.manager->current_project();

@@ -23,7 +23,7 @@ class NPCControllerTest : public ::testing::Test {
     game = std::make_unique<game::Game>(options);
     game->Step();
     // The member at the third desk, away from the arcade that pulls at the first.
-    member = game->staff().spawner->members().back();
+    member = game->staff().members().back();
     for (int i = 0; i < 4 * 30; ++i) game->Step();  // seated
   }
   NPC::Stat& stamina() { return *member->stats_controller->stamina; }
