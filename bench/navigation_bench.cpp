@@ -3,9 +3,14 @@
 #include <random>
 #include <vector>
 
+#include "engine/asset.hpp"
 #include "engine/host.hpp"
+#include "engine/log.hpp"
+#include "engine/nav_mesh_surface.hpp"
 #include "engine/navigation.hpp"
 #include "engine/physics.hpp"
+#include "engine/prefab.hpp"
+#include "game/content.hpp"
 
 namespace {
 
@@ -32,6 +37,27 @@ void BM_NavMeshRebuildLargeOffice(benchmark::State& state) {
   state.counters["polygons"] = host.navigation().polygon_count();
 }
 BENCHMARK(BM_NavMeshRebuildLargeOffice)->Unit(benchmark::kMillisecond);
+
+// An office change's rebuild with the game's own office: the layout at index `range(0)` shown
+// alone, its floors and obstacles gathered from the scene and the mesh built.
+void BM_OfficeLayoutRebuild(benchmark::State& state) {
+  engine::SetLogSink([](const engine::LogLine&) {});
+  engine::AssetRegistry assets;
+  game::LoadContent(assets);
+  engine::Host host;
+  engine::SceneObject& office = assets.Get<engine::Prefab>("Office").Instantiate(host);
+  host.Step(1.0f / 60.0f);
+  engine::SceneObject* layouts = office.FindChild("Layouts");
+  auto* surface = office.FindChild("Navigation")->GetComponent<engine::NavMeshSurface>();
+  const auto shown = static_cast<std::size_t>(state.range(0));
+  for (std::size_t i = 0; i < layouts->children().size(); ++i)
+    layouts->children()[i]->SetActive(i == shown);
+  for (auto _ : state) benchmark::DoNotOptimize(surface->Rebuild());
+  state.counters["obstacles"] = static_cast<double>(surface->built().obstacles.size());
+  state.counters["polygons"] = host.navigation().polygon_count();
+  engine::SetLogSink({});
+}
+BENCHMARK(BM_OfficeLayoutRebuild)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // One frame of `agents` agents crossing the large office from one side to the other and back.
 void BM_AgentsCrossingTheOffice(benchmark::State& state) {

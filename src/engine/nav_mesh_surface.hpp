@@ -33,7 +33,7 @@ class NavMeshObstacle : public Component {
 
 // A walkable floor rectangle, placed by its object's transform: `center` and `size` (along the
 // object's x and z) are in the object's own space, scaled by it. Only a floor on a shown object
-// is walked on, so hiding one office layout and showing another swaps the floor at the next
+// is walked on, so hiding one room and showing another swaps the floor at the next
 // rebuild.
 class NavMeshFloor : public Component {
  public:
