@@ -12,8 +12,8 @@
 #include "input/pan_zoom.hpp"
 #include "office/office_controller.hpp"
 #include "office/office_data.hpp"
-#include "staff/fsm.hpp"
 #include "persistence/asset_state_loader.hpp"
+#include "staff/fsm.hpp"
 
 namespace game {
 namespace {
@@ -85,8 +85,8 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   scene.lights_slider = Part<ui::Slider>(canvas, "Bottom Bar/Lights");
   engine::Lighting* lighting = scene.lighting;
   if (scene.lights_slider != nullptr && lighting != nullptr)
-    scene.lights_slider->on_value_changed.Add(
-        {lighting, "SetLevel"}, [lighting](float level) { lighting->level = level; });
+    scene.lights_slider->on_value_changed.Add({lighting, "SetLevel"},
+                                              [lighting](float level) { lighting->level = level; });
   scene.work_button = Part<ui::Button>(canvas, "Bottom Bar/Work Button");
   if (OfficeStatus* status = scene.status; scene.work_button != nullptr && status != nullptr)
     scene.work_button->on_click.Add({status, "DoWork"}, [status] { status->DoWork(); });
@@ -111,7 +111,8 @@ void ConnectPanZoom(PanZoom& pan_zoom, const engine::AssetRegistry& assets) {
   if (auto* pressed = assets.Find<GameEvent>("OnMouseButtonDown"))
     ears.Add(*pressed, [&pan_zoom] { pan_zoom.SaveCameraPosition(); });
   if (auto* dragged = assets.Find<GameEventData>("OnInputDrag"))
-    ears.Add(*dragged, [&pan_zoom](const engine::Box& by) { pan_zoom.UpdateCameraAxisPosition(by); });
+    ears.Add(*dragged,
+             [&pan_zoom](const engine::Box& by) { pan_zoom.UpdateCameraAxisPosition(by); });
   if (auto* zoomed = assets.Find<GameEventData>("OnInputZoom"))
     ears.Add(*zoomed, [&pan_zoom](const engine::Box& step) { pan_zoom.Zoom(step); });
 }

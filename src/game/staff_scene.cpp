@@ -65,8 +65,8 @@ void StaffMemberSetup::Dress(NPC::NPCController& member) {
   SceneObject& object = member.object();
   if (contribution_settings != nullptr && member.contribution_controller != nullptr &&
       assets != nullptr)
-    contribution_settings->Apply(*member.contribution_controller,
-                                 "Staff/NPCContributionController", *assets);
+    contribution_settings->Apply(*member.contribution_controller, "Staff/NPCContributionController",
+                                 *assets);
   if (badge_prefab != nullptr && overlay != nullptr) {
     SceneObject& badge = badge_prefab->Instantiate(*overlay);
     badge.set_name(object.name());
@@ -153,8 +153,7 @@ StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& asse
     if (channel != nullptr) listen.Add(*channel, action);
   };
   hear(channels.hire_npc_data, [&roster](const engine::Box& hire) { roster.Hire(hire); });
-  hear(channels.hire_first_npc_data,
-       [&roster](const engine::Box& hire) { roster.HireFree(hire); });
+  hear(channels.hire_first_npc_data, [&roster](const engine::Box& hire) { roster.HireFree(hire); });
   hear(channels.load_npc_data, [&roster, &setup](const engine::Box& saved) {
     setup.restoring = true;
     roster.Load(saved);
@@ -220,8 +219,8 @@ StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& asse
     if (scene.management_panel != nullptr && scene.staff_button != nullptr) {
       NPC::NPCStaffManagementPanelManager* list = scene.management_panel;
       scene.staff_button->on_click.Add({list, "Toggle"}, [list] {
-        const bool shown = list->_canvas_group_controller != nullptr &&
-                           list->_canvas_group_controller->shown();
+        const bool shown =
+            list->_canvas_group_controller != nullptr && list->_canvas_group_controller->shown();
         list->SetActive(!shown);
       });
     } else {

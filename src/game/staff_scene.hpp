@@ -29,8 +29,9 @@
 namespace game {
 
 // Dresses each member the spawner makes for the office before its set-up: its badge on the
-// overlay (chat bubble, bars, rising numbers), its contribution values, its slacking effect, and — for a member loaded from the save — the state
-// that sits it straight back down. A member going back to the pool loses its badge.
+// overlay (chat bubble, bars, rising numbers), its contribution values, its slacking effect, and —
+// for a member loaded from the save — the state that sits it straight back down. A member going
+// back to the pool loses its badge.
 class StaffMemberSetup : public engine::Component {
  public:
   template <class Table>
@@ -55,7 +56,7 @@ class StaffMemberSetup : public engine::Component {
   const engine::Camera* camera = nullptr;
   const engine::AssetRegistry* assets = nullptr;
   engine::SceneObject* slacking_template = nullptr;  // the slacking effect, built once
-  bool restoring = false;  // the members spawned now come from the save
+  bool restoring = false;                            // the members spawned now come from the save
 
   void Dress(NPC::NPCController& member);
   void Undress(NPC::NPCController& member);
