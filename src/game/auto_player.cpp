@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "economy/idle_button.hpp"
+#include "office/office_data.hpp"
 #include "staff/npc_ui.hpp"
 
 namespace game {
@@ -21,6 +23,7 @@ AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const Proje
     qualities_ = manager._valid_qualities;
   }
   coins_ = assets.Find<Currency>("Coins");
+  hire_types_ = assets.Find<NPC::NPCHireTypes>("HireTypes");
 }
 
 AutoPlayer::~AutoPlayer() = default;
@@ -85,6 +88,8 @@ void AutoPlayer::PlayProjects() {
   if (manager == nullptr) return;
   const Project::Project* current = manager->current_project();
   if (current == nullptr) {
+    UpgradeOffice();
+    HireStaff();
     StartAffordableProject();
     return;
   }
@@ -109,7 +114,70 @@ void AutoPlayer::PlayProjects() {
       ++projects_released_;
     return;
   }
+  // Released: the office can move before the next project starts.
+  UpgradeOffice();
+  HireStaff();
   StartAffordableProject();
+}
+
+bool AutoPlayer::HireStaff() {
+  if (staff_ == nullptr || staff_->roster == nullptr || staff_->hire == nullptr ||
+      coins_ == nullptr || hire_types_ == nullptr || hire_types_->list.empty() ||
+      hire_types_->list.front() == nullptr)
+    return false;
+  NPC::NPCStaffManager& roster = *staff_->roster;
+  if (!roster.CanPurchaseMoreStaff() || roster._ia_worker_purchase == nullptr) return false;
+  const double price = roster._ia_worker_purchase->next_cost();
+  if (coins_->Value() - price < MonthOfSalaries()) return false;
+  const std::vector<NPC::NPCDataTemplate*> candidates =
+      hire_types_->list.front()->GetDataTemplates(host_.random(), 1);
+  if (candidates.empty() || candidates.front() == nullptr) return false;
+  NPC::NPCSpawnData hire;
+  hire.npc_data = candidates.front()->GetNPC(host_.random());
+  const std::size_t before = staff_->members().size();
+  staff_->hire->Raise("AutoPlayer", engine::Box::Of(hire));
+  if (staff_->members().size() == before) return false;
+  ++hires_;
+  spent_on_hires_ += price;
+  return true;
+}
+
+double AutoPlayer::MonthOfSalaries() const {
+  if (staff_ == nullptr) return 0;
+  double yearly = 0;
+  for (const NPC::NPCController* member : staff_->members()) yearly += member->npc_data().salary;
+  return yearly / 12.0;
+}
+
+double AutoPlayer::NextOfficePrice() const {
+  const Office::OfficePanel* panel = scene_.office_panel;
+  if (panel == nullptr || !panel->NextOfficeAvailable() || panel->_combined_idle_button == nullptr)
+    return 0;
+  return panel->_combined_idle_button->GetNextCost();
+}
+
+bool AutoPlayer::UpgradeOffice() {
+  Office::OfficePanel* panel = scene_.office_panel;
+  if (panel == nullptr || coins_ == nullptr || panel->_canvas_group_controller == nullptr ||
+      !panel->NextOfficeAvailable() || panel->ProjectInProgress())
+    return false;
+  CombinedIdleButton* upgrade = panel->_combined_idle_button;
+  if (upgrade == nullptr || upgrade->_button == nullptr || !upgrade->CanLevelUp()) return false;
+  const double price = upgrade->GetNextCost();
+  if (coins_->Value() - price < MonthOfSalaries()) return false;
+  // As a player would: open the office panel and press its upgrade button.
+  panel->_canvas_group_controller->Show();
+  upgrade->UpdateDetails();
+  const Office::OfficeManager* office = scene_.office_manager;
+  const int before = office != nullptr ? office->_office_data->level->curr_tier_curr_level() : 0;
+  const bool pressed = PressButton(*upgrade->_button);
+  const bool moved =
+      pressed && office != nullptr && office->_office_data->level->curr_tier_curr_level() > before;
+  if (panel->_canvas_group_controller->shown()) panel->_canvas_group_controller->Hide();
+  if (!moved) return false;
+  ++office_upgrades_;
+  spent_on_offices_ += price;
+  return true;
 }
 
 bool AutoPlayer::StartAffordableProject() {
@@ -166,6 +234,7 @@ bool AutoPlayer::StartAffordableProject() {
     return false;
   }
   marketing_reserve_ = price;
+  spent_on_projects_ += price;
   ++projects_started_;
   return true;
 }
@@ -175,18 +244,26 @@ void AutoPlayer::BuyMarketing() {
   if (panel == nullptr || coins_ == nullptr) return;
   for (const Marketing::MarketingOptionPurchaseSection* section : panel->sections)
     if (section->in_progress()) return;  // one campaign at a time
-  // The dearest campaign that leaves enough for the next project.
+  // The dearest campaign that leaves enough for the next project, a month of salaries and, once
+  // at most one desk is free, the next office (the player saves up for it).
+  const bool office_filling =
+      staff_ != nullptr && staff_->roster != nullptr &&
+      staff_->roster->NumSpots() - staff_->roster->NumFullLocations() <= 1;
+  const double reserve =
+      marketing_reserve_ + MonthOfSalaries() + (office_filling ? NextOfficePrice() : 0.0);
   Marketing::MarketingOptionPurchaseSection* choice = nullptr;
   for (Marketing::MarketingOptionPurchaseSection* section : panel->sections) {
     if (!section->CanPurchase()) continue;
-    if (coins_->Value() - section->_marketing_option->cost < marketing_reserve_) continue;
+    if (coins_->Value() - section->_marketing_option->cost < reserve) continue;
     if (choice == nullptr || section->_marketing_option->cost > choice->_marketing_option->cost)
       choice = section;
   }
   if (choice == nullptr || choice->_purchase_button == nullptr) return;
   choice->UpdateButton();
   if (!choice->_purchase_button->interactable) return;
+  const double before = coins_->Value();
   choice->_purchase_button->on_click.Invoke();
+  spent_on_marketing_ += std::max(0.0, before - coins_->Value());
   ++campaigns_bought_;
 }
 

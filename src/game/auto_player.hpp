@@ -7,6 +7,7 @@
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_scene.hpp"
+#include "staff/npc_data_template.hpp"
 
 namespace game {
 
@@ -16,7 +17,10 @@ namespace game {
 // and presses start; it answers the editing prompt and, once the reviews panel has revealed the
 // reviews, taps its release button; and it buys a marketing campaign from the marketing panel
 // when money allows. It takes every on-fire offer a staff member makes and sends slacking staff
-// back to work, with a tap on their chat bubble.
+// back to work, with a tap on their chat bubble. Between two projects it moves the studio into
+// the next office when the money covers the move and still a month of salaries, and it fills a
+// free desk with a candidate from the first hire type when the hiring price leaves the same
+// reserve.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -34,6 +38,13 @@ class AutoPlayer {
   int projects_released() const { return projects_released_; }
   int campaigns_bought() const { return campaigns_bought_; }
   int staff_taps() const { return staff_taps_; }
+  int office_upgrades() const { return office_upgrades_; }
+  int hires() const { return hires_; }
+  // Coins the player spent this run, by what they bought.
+  double spent_on_projects() const { return spent_on_projects_; }
+  double spent_on_marketing() const { return spent_on_marketing_; }
+  double spent_on_offices() const { return spent_on_offices_; }
+  double spent_on_hires() const { return spent_on_hires_; }
   // The staff whose bubbles it taps; none until set.
   void set_staff(const StaffScene* staff) { staff_ = staff; }
 
@@ -46,6 +57,12 @@ class AutoPlayer {
   bool StartAffordableProject();
   void BuyMarketing();
   void TapStaff();
+  bool UpgradeOffice();
+  bool HireStaff();
+  // A month of the staff's salaries, in coins.
+  double MonthOfSalaries() const;
+  // The price of the next office; 0 at the last one.
+  double NextOfficePrice() const;
 
   engine::Host& host_;
   const OfficeScene& scene_;
@@ -64,6 +81,13 @@ class AutoPlayer {
   int projects_released_ = 0;
   int campaigns_bought_ = 0;
   int staff_taps_ = 0;
+  int office_upgrades_ = 0;
+  int hires_ = 0;
+  double spent_on_hires_ = 0;
+  NPC::NPCHireTypes* hire_types_ = nullptr;
+  double spent_on_projects_ = 0;
+  double spent_on_marketing_ = 0;
+  double spent_on_offices_ = 0;
 };
 
 }  // namespace game

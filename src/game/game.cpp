@@ -12,6 +12,7 @@
 #include "engine/format.hpp"
 #include "engine/platform.hpp"
 #include "game/content.hpp"
+#include "office/office_data.hpp"
 #include "services/http_cloud_backend.hpp"
 
 namespace game {
@@ -213,13 +214,36 @@ std::string Game::Summary(const RunReport& run) const {
       text += " (the automatic player tapped them " +
               Count(auto_player_->staff_taps(), "time", "times") + ")";
     text += ".";
+    const NPC::NPCStaffManager& roster = *staff_.roster;
+    text += fmt::format("\nSalaries: {} coins paid over {} this run.",
+                        engine::FormatN0(roster.salaries_paid),
+                        Count(roster.salary_months, "month", "months"));
+  }
+  if (const Office::OfficeManager* office = scene_.office_manager;
+      office != nullptr && office->_office_data != nullptr && office->_office_data->level != nullptr) {
+    const Office::OfficeData& data = *office->_office_data;
+    const int level = data.level->curr_tier_curr_level();
+    const std::string name = level >= 0 && level < static_cast<int>(data.level_info.size())
+                                 ? data.level_info[static_cast<std::size_t>(level)].display_name
+                                 : std::string("?");
+    text += fmt::format("\nThe office: {} (level {} of {}).", name, level + 1,
+                        office->office_controllers.size());
   }
   if (auto_player_) {
     text += fmt::format(
-        "\nThis run: {} started, {} released; {} bought.",
+        "\nThis run: {} started, {} released; {} bought; {}; {}.",
         Count(auto_player_->projects_started(), "project", "projects"),
         engine::FormatN0(auto_player_->projects_released()),
-        Count(auto_player_->campaigns_bought(), "marketing campaign", "marketing campaigns"));
+        Count(auto_player_->campaigns_bought(), "marketing campaign", "marketing campaigns"),
+        Count(auto_player_->office_upgrades(), "office move", "office moves"),
+        Count(auto_player_->hires(), "hire", "hires"));
+    text += fmt::format(
+        "\nThe automatic player spent {} coins on projects, {} on marketing, {} on offices and {} "
+        "on hires.",
+        engine::FormatN0(auto_player_->spent_on_projects()),
+        engine::FormatN0(auto_player_->spent_on_marketing()),
+        engine::FormatN0(auto_player_->spent_on_offices()),
+        engine::FormatN0(auto_player_->spent_on_hires()));
   }
   const User::Data::UserDataManager& data = *app_.data_manager;
   if (data.is_user_data_loaded()) {

@@ -1,5 +1,7 @@
 #include "staff/npc_staff_manager.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "economy/currency.hpp"
 #include "economy/idle_attribute.hpp"
 #include "economy/reward_alert.hpp"
+#include "engine/format.hpp"
 #include "engine/log.hpp"
 #include "office/office_controller.hpp"
 #include "office/office_locations.hpp"
@@ -263,6 +266,7 @@ void NPCStaffManager::Unload() {
 void NPCStaffManager::ProcessSalary(const DateTimeData& time_data) {
   if (staff == nullptr) return;
   double total = 0;
+  double paid = 0;
   for (const NPCController* member : staff->list) {
     auto last_paid = _time_salary_last_processed.find(member);
     // Days already paid (a month change heard again after a restart) cost nothing.
@@ -272,10 +276,15 @@ void NPCStaffManager::ProcessSalary(const DateTimeData& time_data) {
                                            last_paid->second.total_number_days());
     const double charge =
         static_cast<double>(member->npc_data().salary) / kDaysPerYear * static_cast<double>(days);
-    if (charge > 0 && _currency != nullptr) _currency->Purchase(charge);
+    if (charge > 0 && _currency != nullptr && _currency->Purchase(charge)) paid += charge;
     total += charge;
     _time_salary_last_processed[member] = time_data;
   }
+  salaries_paid += paid;
+  ++salary_months;
+  engine::Log(fmt::format("{} ProcessSalary month {} of year {}: {} staff, {} coins charged, {} paid",
+                          name(), time_data._month, time_data._year, staff->list.size(),
+                          engine::FormatN0(total), engine::FormatN0(paid)));
   if (total <= 0 || _show_notification == nullptr) return;
   const std::string icon =
       _currency != nullptr && _currency->type != nullptr ? _currency->type->icon : std::string();

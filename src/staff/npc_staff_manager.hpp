@@ -112,6 +112,9 @@ class NPCStaffManager : public engine::Component {
   std::map<const NPCController*, DateTimeData> _time_salary_last_processed;
   NPCStaffLocationManager* _staff_location_manager = nullptr;
   bool setup = false;
+  // This run's payroll, for the run's summary (not saved): coins paid and month changes heard.
+  double salaries_paid = 0;
+  int salary_months = 0;
 
   // Event handlers: act only on an NPCSpawnData (hire, first hire, load), a staff member (fire)
   // or a location manager (registration).

@@ -135,7 +135,7 @@ TEST(OfficeContentTest, FourOfficesOfFourToTwelveDesksAtTheirPrices) {
     double price;  // of the next office
     const char* name;
   };
-  const Level levels[] = {{4, 2500, "Garage"}, {6, 12000, "Loft"}, {9, 45000, "Studio Floor"},
+  const Level levels[] = {{4, 6000, "Garage"}, {6, 24000, "Loft"}, {9, 96000, "Studio Floor"},
                           {12, 0, "Headquarters"}};
   for (int n = 0; n < 4; ++n) {
     office.Load(n);
@@ -200,7 +200,7 @@ TEST_F(OfficeTest, AnUpgradeMovesSeatedStaffToTheSameDesksOfTheNewLayoutAndSends
   OfficeController& loft = *manager->office_controllers[1];
   NPC::NPCController& first = Seat(0);
   NPC::NPCController& third = Seat(2);
-  coins.Set(2500);
+  coins.Set(6000);
 
   ASSERT_TRUE(office_data.level->Upgrade());
   EXPECT_EQ(coins.Value(), 0);
@@ -334,7 +334,7 @@ TEST_F(OfficePanelTest, WhileAProjectIsInProgressTheUpgradeIsCoveredAndUnusable)
 }
 
 TEST_F(OfficePanelTest, BuyingPaysThePriceClosesThePanelAndChangesTheOffice) {
-  coins.Set(3000);
+  coins.Set(6500);
   OpenAt(0);
   panel->_canvas_group_controller->Show();
   ASSERT_TRUE(button()._button->interactable);
@@ -345,7 +345,7 @@ TEST_F(OfficePanelTest, BuyingPaysThePriceClosesThePanelAndChangesTheOffice) {
   EXPECT_EQ(panel->_title_text->text, "<b>Office:</b> Loft");
   EXPECT_EQ(panel->_current_desks_text->text, "Desks: <b>6</b>");
   EXPECT_EQ(office_data.num_seats->curr_value(), 4);
-  EXPECT_EQ(office_data.cost->curr_value(), 2500);
+  EXPECT_EQ(office_data.cost->curr_value(), 6000);
   ASSERT_EQ(changing.size(), 1u);
   StepSeconds(1.05);
   EXPECT_EQ(manager->curr_active_office_index, 1);
