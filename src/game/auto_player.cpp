@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/log.hpp"
 #include "economy/idle_button.hpp"
+#include "engine/log.hpp"
 #include "office/office_data.hpp"
 #include "staff/npc_ui.hpp"
 
@@ -246,9 +246,8 @@ void AutoPlayer::BuyMarketing() {
     if (section->in_progress()) return;  // one campaign at a time
   // The dearest campaign that leaves enough for the next project, a month of salaries and, once
   // at most one desk is free, the next office (the player saves up for it).
-  const bool office_filling =
-      staff_ != nullptr && staff_->roster != nullptr &&
-      staff_->roster->NumSpots() - staff_->roster->NumFullLocations() <= 1;
+  const bool office_filling = staff_ != nullptr && staff_->roster != nullptr &&
+                              staff_->roster->NumSpots() - staff_->roster->NumFullLocations() <= 1;
   const double reserve =
       marketing_reserve_ + MonthOfSalaries() + (office_filling ? NextOfficePrice() : 0.0);
   Marketing::MarketingOptionPurchaseSection* choice = nullptr;

@@ -220,7 +220,8 @@ std::string Game::Summary(const RunReport& run) const {
                         Count(roster.salary_months, "month", "months"));
   }
   if (const Office::OfficeManager* office = scene_.office_manager;
-      office != nullptr && office->_office_data != nullptr && office->_office_data->level != nullptr) {
+      office != nullptr && office->_office_data != nullptr &&
+      office->_office_data->level != nullptr) {
     const Office::OfficeData& data = *office->_office_data;
     const int level = data.level->curr_tier_curr_level();
     const std::string name = level >= 0 && level < static_cast<int>(data.level_info.size())

@@ -115,12 +115,14 @@ void NPCStaffManager::OnDestroy() {
   listening_ = false;
 }
 
-void NPCStaffManager::RegisterStaffLocationManager(const engine::Box& staff_location_manager_object) {
+void NPCStaffManager::RegisterStaffLocationManager(
+    const engine::Box& staff_location_manager_object) {
   if (auto* location_manager = staff_location_manager_object.As<NPCStaffLocationManager>())
     RegisterStaffLocationManager(*location_manager);
 }
 
-void NPCStaffManager::RegisterStaffLocationManager(NPCStaffLocationManager& staff_location_manager) {
+void NPCStaffManager::RegisterStaffLocationManager(
+    NPCStaffLocationManager& staff_location_manager) {
   _staff_location_manager = &staff_location_manager;
   if (setup) return;
   setup = true;
@@ -270,10 +272,10 @@ void NPCStaffManager::ProcessSalary(const DateTimeData& time_data) {
   for (const NPCController* member : staff->list) {
     auto last_paid = _time_salary_last_processed.find(member);
     // Days already paid (a month change heard again after a restart) cost nothing.
-    const int days = last_paid == _time_salary_last_processed.end()
-                         ? 0
-                         : std::max(0, time_data.total_number_days() -
-                                           last_paid->second.total_number_days());
+    const int days =
+        last_paid == _time_salary_last_processed.end()
+            ? 0
+            : std::max(0, time_data.total_number_days() - last_paid->second.total_number_days());
     const double charge =
         static_cast<double>(member->npc_data().salary) / kDaysPerYear * static_cast<double>(days);
     if (charge > 0 && _currency != nullptr && _currency->Purchase(charge)) paid += charge;
@@ -282,9 +284,10 @@ void NPCStaffManager::ProcessSalary(const DateTimeData& time_data) {
   }
   salaries_paid += paid;
   ++salary_months;
-  engine::Log(fmt::format("{} ProcessSalary month {} of year {}: {} staff, {} coins charged, {} paid",
-                          name(), time_data._month, time_data._year, staff->list.size(),
-                          engine::FormatN0(total), engine::FormatN0(paid)));
+  engine::Log(
+      fmt::format("{} ProcessSalary month {} of year {}: {} staff, {} coins charged, {} paid",
+                  name(), time_data._month, time_data._year, staff->list.size(),
+                  engine::FormatN0(total), engine::FormatN0(paid)));
   if (total <= 0 || _show_notification == nullptr) return;
   const std::string icon =
       _currency != nullptr && _currency->type != nullptr ? _currency->type->icon : std::string();

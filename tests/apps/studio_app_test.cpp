@@ -214,8 +214,9 @@ TEST_F(StudioApp, AutoplayFinishesProjectsAndTheSameSeedGivesTheSameHistory) {
   const User::Data::UserDataWorld second = history("second");
   EXPECT_EQ(second.projects_past.Value(), first.projects_past.Value());
   EXPECT_EQ(second.doubles.Get("coins", 0), first.doubles.Get("coins", 0));
-  // The staff who did the work are saved where they stood, the same way both times.
-  EXPECT_EQ(first.npcs.Value().size(), 3u);
+  // The staff who did the work (the first hires and whoever the player hired) are saved where
+  // they stood, the same way both times.
+  EXPECT_GE(first.npcs.Value().size(), 3u);
   EXPECT_EQ(second.npcs.Value(), first.npcs.Value());
 }
 

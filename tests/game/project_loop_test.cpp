@@ -150,7 +150,6 @@ TEST_F(ProjectLoopTest, TheAutomaticPlayerStartsReleasesAndMarkets) {
   const game::AutoPlayer& player = *game.auto_player();
   EXPECT_EQ(player.projects_started(), 2);  // the second right after the first one's release
   EXPECT_EQ(player.projects_released(), 1);
-  EXPECT_GE(player.campaigns_bought(), 1);
   const Project::Project* current = game.projects().manager->current_project();
   ASSERT_NE(current, nullptr);
   // Started through the new-project panel, under one of its titles.
@@ -161,6 +160,10 @@ TEST_F(ProjectLoopTest, TheAutomaticPlayerStartsReleasesAndMarkets) {
   EXPECT_GT(current->GetTotalContributions(), 0);  // the work button's taps
   ASSERT_TRUE(game.projects().sales->_current_sales_projects->Value().has_value());
   EXPECT_EQ(game.projects().sales->_current_sales_projects->Value()->size(), 1u);
+  // It saves for a bigger office while its desks fill up, and markets once it has room to grow.
+  for (std::int64_t i = 0, frames = game.FramesForDays(30); i < frames; ++i) game.Step();
+  EXPECT_GE(player.office_upgrades(), 1);
+  EXPECT_GE(player.campaigns_bought(), 1);
 }
 
 }  // namespace

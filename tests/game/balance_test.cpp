@@ -1,0 +1,108 @@
+// The first world's money, as bands over seeded runs: the automatic player moves into the second
+// office within its first two months and never goes into debt while the payroll grows; a studio
+// that stops releasing runs dry and lives on the weekly grant.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/component_listener.hpp"
+#include "economy/currency.hpp"
+#include "game/game.hpp"
+#include "office/office_data.hpp"
+#include "support/fixtures.hpp"
+
+namespace {
+
+int Today() {
+  return TimeManager::_date_time.total_number_days();
+}
+
+class BalanceTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<game::Game> Start(bool autoplay, std::uint64_t seed) {
+    game::GameOptions options;
+    options.data_folder = folder.path();
+    options.seed = seed;
+    options.autoplay = autoplay;
+    options.step = 1.0f;  // a calendar tick a frame
+    return std::make_unique<game::Game>(options);
+  }
+  static const Currency& Coins(game::Game& game) { return game.assets().Get<Currency>("Coins"); }
+  static int OfficeLevel(game::Game& game) {
+    return game.scene().office_manager->_office_data->level->curr_tier_curr_level();
+  }
+
+  testing_support::TempDir folder;
+};
+
+TEST_F(BalanceTest, TheAutomaticPlayerGrowsIntoTheSecondOfficeAndPaysItsStaffEveryMonth) {
+  auto game = Start(true, 7);
+  const NPC::NPCStaffManager& roster = *game->staff().roster;
+  int second_office_day = -1;
+  double lowest = Coins(*game).Value();
+  int months = 0;
+  double paid_before = 0;
+  int unpaid_months = 0;
+  game->Step();  // the world loads
+  const int first_day = Today();
+  int day = first_day;
+  for (std::int64_t i = 0, frames = game->FramesForDays(120); i < frames; ++i) {
+    game->Step();
+    lowest = std::min(lowest, Coins(*game).Value());
+    if (Today() == day) continue;
+    day = Today();
+    if (second_office_day < 0 && OfficeLevel(*game) >= 1) second_office_day = day - first_day;
+    if (roster.salary_months > months) {  // a month change: its salaries were paid
+      months = roster.salary_months;
+      if (roster.salaries_paid <= paid_before) ++unpaid_months;
+      paid_before = roster.salaries_paid;
+    }
+  }
+  EXPECT_GE(second_office_day, 15);
+  EXPECT_LE(second_office_day, 60);
+  EXPECT_GE(lowest, 0);
+  EXPECT_EQ(months, 4);
+  EXPECT_EQ(unpaid_months, 0);
+  const game::AutoPlayer& player = *game->auto_player();
+  EXPECT_GT(player.hires(), 0);  // the payroll grows with the office
+  // Salaries are the studio's running cost: more than its productions and hiring together.
+  EXPECT_GT(roster.salaries_paid, player.spent_on_projects() + player.spent_on_hires());
+}
+
+TEST_F(BalanceTest, AStudioThatStopsReleasingRunsDryAndLivesOnTheWeeklyGrant) {
+  auto game = Start(false, 7);
+  game->Step();  // the world loads
+  const game::ProjectScene& projects = game->projects();
+  // One release, made by the staff alone; then the studio stops.
+  const auto& assets = game->assets();
+  Project::ProjectSettings settings{"Last One", &assets.Get<Project::ProjectType>("AnimatedShort"),
+                                    &assets.Get<Project::ProjectCategory>("CategoryComedy"),
+                                    &assets.Get<Project::ProjectCategory>("GenreSlapstick"),
+                                    &assets.Get<Project::ProjectQuality>("QualityStandard")};
+  projects.start_project->Raise("test", engine::Box::Of(settings));
+  auto& ears = game->host().CreateObject("Ears").AddComponent<ComponentListener>();
+  ears.Add(*projects.manager->_prompt_for_editing,
+           [&projects] { projects.proceed_with_editing->Raise("test", false); });
+  ears.Add(*projects.manager->_project_completed, [&projects] {
+    projects.release_project->Raise("test", true);
+    projects.reviews_closed->Raise("test", true);
+  });
+  const double grant = projects.sales->_currency_grant_amount;
+  double lowest = Coins(*game).Value();
+  int grants = 0;
+  double before = lowest;
+  for (std::int64_t i = 0, frames = game->FramesForDays(150); i < frames; ++i) {
+    game->Step();
+    const double now = Coins(*game).Value();
+    lowest = std::min(lowest, now);
+    if (now - before == grant) ++grants;
+    before = now;
+  }
+  ASSERT_FALSE(game->app().data_manager->world().projects_past.Value().empty());
+  EXPECT_GE(lowest, 0);  // salaries it cannot pay are not charged
+  EXPECT_LE(lowest, projects.sales->_minimum_currency_threshold);
+  EXPECT_GE(grants, 1);
+}
+
+}  // namespace
