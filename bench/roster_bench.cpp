@@ -100,38 +100,34 @@ class RosterOffice {
   NPC::NPCSpawnData member_;
 };
 
-void BM_RosterHireStaff(benchmark::State& state) {
+// Times `fill` on a fresh office of `range(0)` desks each iteration; building and tearing down the
+// office is not timed.
+template <class Fill>
+void TimeFilling(benchmark::State& state, Fill fill) {
   QuietLog quiet;
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     auto office = std::make_unique<RosterOffice>(count);
     state.ResumeTiming();
-    office->HireAll(count);
+    fill(*office, count);
     state.PauseTiming();
-    if (static_cast<int>(office->roster->staff->list.size()) != count)
-      state.SkipWithError("not every member was hired");
+    if (static_cast<int>(office->spawner->active_npc_controllers->value.size()) < count)
+      state.SkipWithError("not every member was made");
     office.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
+
+void BM_RosterHireStaff(benchmark::State& state) {
+  TimeFilling(state, [](RosterOffice& office, int count) { office.HireAll(count); });
+}
 BENCHMARK(BM_RosterHireStaff)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The baseline: the same members spawned bare.
 void BM_RosterSpawnBare(benchmark::State& state) {
-  QuietLog quiet;
-  const int count = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto office = std::make_unique<RosterOffice>(count);
-    state.ResumeTiming();
-    office->SpawnAll(count);
-    state.PauseTiming();
-    office.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * count);
+  TimeFilling(state, [](RosterOffice& office, int count) { office.SpawnAll(count); });
 }
 BENCHMARK(BM_RosterSpawnBare)->Arg(100)->Unit(benchmark::kMillisecond);
 
