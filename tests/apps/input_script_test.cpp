@@ -172,9 +172,12 @@ dump-ui staff.json
 
   const std::string rows = "Canvas/Staff Management Panel/Rows/";
   int fire_buttons = 0;
-  for (const nlohmann::json& element : Dump("staff.json")["elements"]) {
+  const nlohmann::json staff = Dump("staff.json");
+  for (const nlohmann::json& element : staff["elements"]) {
     const std::string path = element["path"];
-    if (path.rfind(rows, 0) != 0 || element["text"] != "Fire") continue;
+    // The button, not its label: a button's element carries its label's text.
+    if (path.rfind(rows, 0) != 0 || !path.ends_with("/Fire Button")) continue;
+    EXPECT_EQ(element["text"], "Fire") << path;
     ++fire_buttons;
     EXPECT_TRUE(element["interactable"].get<bool>()) << path;
   }
