@@ -109,8 +109,7 @@ class RosterOfficeTest : public ::testing::Test {
     return total;
   }
   static std::string SalaryNotice(double total) {
-    return "Monthly Salary: <b>" + Utilities::DisplayNumberConverter::ConvertNumber(total) +
-           "</b>";
+    return "Monthly Salary: <b>" + Utilities::DisplayNumberConverter::ConvertNumber(total) + "</b>";
   }
 
   testing_support::TempDir folder;
@@ -144,6 +143,13 @@ TEST_F(RosterOfficeTest, HireMoveFirePayAndRestart) {
     Run(*game, 40);  // everybody sits down
     for (NPCController* member : Members(*game)) EXPECT_LT(FromSeat(*member), 0.05f);
 
+    // Desk 0 goes on a break, sent the way a working day's break roll sends a member.
+    NPCController* on_break = Members(*game)[0];
+    on_break->set_is_on_break(true);
+    on_break->TransitionToState(&game->assets().Get<FSM::State>("StaffGoingOnBreak"));
+    Run(*game, 2);
+    ASSERT_TRUE(on_break->is_on_break());
+
     // A hire with a rolled candidate walks in from the entrance to desk 3, and is paid for.
     Coins(*game).Set(1e6);
     const double price = staff.roster->_ia_worker_purchase->next_cost();
@@ -161,26 +167,23 @@ TEST_F(RosterOfficeTest, HireMoveFirePayAndRestart) {
       paid_to[member->GetSaveKey()] = Today();
     }
 
-    // The move: desk 3 still walking in, desk 0 sent on a break the way a working day's break
-    // roll sends a member, desks 1 and 2 seated.
+    // The move while desk 3 walks in, desk 0 is on its break and desks 1 and 2 are seated.
     Run(*game, 1.5f);  // on its way: neither at the entrance nor at the desk yet
     ASSERT_GT(glm::distance(hire->object().position(), entrance), 0.5f);
     ASSERT_GT(FromSeat(*hire), 1.0f);
-    NPCController* on_break = Members(*game)[0];
-    on_break->set_is_on_break(true);
-    on_break->TransitionToState(&game->assets().Get<FSM::State>("StaffGoingOnBreak"));
-    Run(*game, 2);
-    ASSERT_TRUE(on_break->is_on_break());
     std::map<const NPCController*, int> desk_before;
     for (NPCController* member : Members(*game)) desk_before[member] = DeskNumber(garage, *member);
 
     // The player opens the office panel and moves in.
     const double coins_before_move = Coins(*game).Value();
-    const double move_price = game->assets().Get<Office::OfficeData>("StudioOffice").level->next_cost();
+    const double move_price =
+        game->assets().Get<Office::OfficeData>("StudioOffice").level->next_cost();
     ASSERT_TRUE(Press(*game, game->scene().office_button));
     Run(*game, 0.5f);
     CombinedIdleButton* upgrade = game->scene().office_panel->_combined_idle_button;
     ASSERT_NE(upgrade, nullptr);
+    ASSERT_TRUE(hire->is_moving);
+    ASSERT_TRUE(on_break->is_on_break());
     ASSERT_TRUE(Press(*game, upgrade->_button));
     EXPECT_DOUBLE_EQ(Coins(*game).Value(), coins_before_move - move_price);
     // From the purchase on, how near each member comes to the entrance.
@@ -273,9 +276,9 @@ TEST_F(RosterOfficeTest, HireMoveFirePayAndRestart) {
   const int payday = StepToNextMonth(*game);
   EXPECT_EQ(payday - last_payday, 28);
   EXPECT_NEAR(before - Coins(*game).Value(), Salaries(salaries, paid_to, payday), 1e-6);
-  EXPECT_EQ(std::count(notices.begin(), notices.end(),
-                       SalaryNotice(Salaries(salaries, paid_to, payday))),
-            1);
+  EXPECT_EQ(
+      std::count(notices.begin(), notices.end(), SalaryNotice(Salaries(salaries, paid_to, payday))),
+      1);
 }
 
 // A member drawn away from its desk offers the boss call; a tap on the button brings every
