@@ -615,8 +615,13 @@ void Navigation::Advance(const Time& time) {
   }
   const float step = im.unstepped;
   im.unstepped = 0;
-  // 3. the crowd's step.
-  im.crowd->update(step, nullptr);
+  // 3. the crowd's step, cut into steps of its own rate when the frame is long: one long step
+  // carries an agent past its destination and back again, frame after frame, for ever.
+  for (float left = step; left > 0;) {
+    const float slice = left >= 2 * kCrowdStep ? kCrowdStep : left;
+    im.crowd->update(slice, nullptr);
+    left -= slice;
+  }
   // 4. and 5.: objects follow their agents; those that arrived stop.
   for (NavMeshAgent* agent : agents_) {
     if (agent->run_.crowd_index < 0) continue;

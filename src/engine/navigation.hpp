@@ -86,7 +86,8 @@ class NavMeshAgent;
 //   1. agents whose object was moved by other means (a tween, a set position) are put on the mesh
 //      where the object now is;
 //   2. changed agent settings (speed, acceleration, radius) reach the crowd;
-//   3. the crowd moves every agent one step: path requests, steering, local avoidance, collisions;
+//   3. the crowd moves every agent (in steps of at most its rate, however long the frame): path
+//      requests, steering, local avoidance, collisions;
 //   4. each agent's object takes the agent's position on the mesh and, when the agent updates its
 //      own rotation, turns towards its velocity at the agent's angular speed;
 //   5. agents within their stopping distance of their destination stop: they no longer have a

@@ -179,6 +179,11 @@ void NPCController::MoveExact(FSM::ActionOnComplete action_on_complete) {
   StartWalk(std::move(action_on_complete), true);
 }
 
+void NPCController::CalculatePathToTarget(glm::vec3 target) {
+  path_to_target.clear();
+  path_to_target.push_back(target);
+}
+
 void NPCController::StartWalk(FSM::ActionOnComplete action_on_complete, bool exact) {
   engine::Log(GetSaveKey() + " Move");
   move_done_ = std::move(action_on_complete);

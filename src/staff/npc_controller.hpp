@@ -289,6 +289,10 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
 
   void OnDestroy() override;
 
+ protected:
+  // The walk's one way point is the target itself: the agent finds the way there on the mesh.
+  void CalculatePathToTarget(glm::vec3 target) override;
+
  private:
   void StartWalk(FSM::ActionOnComplete action_on_complete, bool exact);
   engine::Routine Walk(bool exact);

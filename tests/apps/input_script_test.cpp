@@ -147,6 +147,43 @@ screenshot shots/dragged.png
   EXPECT_NE(dragged, zoomed) << "the drag did not pan";
 }
 
+// The office and staff buttons open their panels: the office panel names the garage and offers
+// the next office's desks; the staff list has a row with a Fire button for each first hire.
+TEST_F(InputScript, OfficeAndStaffPanelsShowTheStudio) {
+  const Result result = Play(R"(wait-for "Let's go"
+tap "Let's go"
+wait-for "Open the studio"
+tap "Open the studio"
+wait-frames 2
+tap "Office"
+wait-seconds 0.5
+dump-ui office.json
+tap "Office"
+wait-seconds 0.5
+tap "Staff"
+wait-seconds 0.5
+dump-ui staff.json
+)");
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+
+  const nlohmann::json office = Dump("office.json");
+  EXPECT_EQ(TextAt(office, "Canvas/Office Panel/Title"), "Office: Garage");
+  EXPECT_EQ(TextAt(office, "Canvas/Office Panel/Next Office/Desks"), "Desks: 6");
+
+  const std::string rows = "Canvas/Staff Management Panel/Rows/";
+  int fire_buttons = 0;
+  const nlohmann::json staff = Dump("staff.json");
+  for (const nlohmann::json& element : staff["elements"]) {
+    const std::string path = element["path"];
+    // The button, not its label: a button's element carries its label's text.
+    if (path.rfind(rows, 0) != 0 || !path.ends_with("/Fire Button")) continue;
+    EXPECT_EQ(element["text"], "Fire") << path;
+    ++fire_buttons;
+    EXPECT_TRUE(element["interactable"].get<bool>()) << path;
+  }
+  EXPECT_EQ(fire_buttons, 3);
+}
+
 // The worked example of the documentation plays to its end.
 TEST_F(InputScript, TheOfficeTourPlays) {
   const fs::path tour = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/office-tour.txt";
