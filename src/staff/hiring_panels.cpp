@@ -431,6 +431,9 @@ void NPCManagementPanel::ShowPanel3() {
     Show();
     return;
   }
+  // A new offer while the hub is open: its countdown starts again.
+  if (_results_countdown_routine) StopRoutine(_results_countdown_routine);
+  _results_countdown_routine = StartRoutine(ResultsCountdown());
   ShowPanel(3);
 }
 

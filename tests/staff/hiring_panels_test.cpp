@@ -168,6 +168,10 @@ TEST_F(HiringPanelsTest, TheOfferCountsDownInMinutesAndSecondsAndItsRowsGoWhenIt
   EXPECT_EQ(Countdown(), "");
   EXPECT_EQ(Rows(), 0u);
   EXPECT_EQ(hub->_results_countdown_routine, engine::RoutineHandle{});
+  // The next offer, while the hub is still open, counts down again.
+  candidates->ShowCandidates(agency());
+  hub->ShowPanel3();
+  EXPECT_EQ(Countdown(), "3:00");
 }
 
 TEST_F(HiringPanelsTest, WithoutAFreeDeskACandidateIsRefusedWithANotice) {
