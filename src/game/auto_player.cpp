@@ -23,7 +23,6 @@ AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const Proje
     qualities_ = manager._valid_qualities;
   }
   coins_ = assets.Find<Currency>("Coins");
-  hire_types_ = assets.Find<NPC::NPCHireTypes>("HireTypes");
 }
 
 AutoPlayer::~AutoPlayer() = default;
@@ -38,6 +37,7 @@ void AutoPlayer::Step() {
   if (projects_ != nullptr && real_now >= next_decision_) {
     next_decision_ = real_now + engine::ToTimeUnits(kDecisionInterval);
     PlayProjects();
+    HireCandidate();
     BuyMarketing();
     TapStaff();
   }
@@ -121,22 +121,62 @@ void AutoPlayer::PlayProjects() {
 }
 
 bool AutoPlayer::HireStaff() {
-  if (staff_ == nullptr || staff_->roster == nullptr || staff_->hire == nullptr ||
-      coins_ == nullptr || hire_types_ == nullptr || hire_types_->list.empty() ||
-      hire_types_->list.front() == nullptr)
+  if (staff_ == nullptr || staff_->roster == nullptr || staff_->hub == nullptr ||
+      staff_->hire_list == nullptr || staff_->purchase_list == nullptr || coins_ == nullptr)
     return false;
   NPC::NPCStaffManager& roster = *staff_->roster;
-  if (!roster.CanPurchaseMoreStaff() || roster._ia_worker_purchase == nullptr) return false;
+  NPC::NPCHirePanelManager& drives = *staff_->hire_list;
+  if (!roster.CanPurchaseMoreStaff() || roster._ia_worker_purchase == nullptr ||
+      drives._is_waiting_for_hire || !staff_->purchase_list->_curr_active_npc_purchase_panels.empty())
+    return false;
+  // The cheapest drive, when its cost and the hire after it still leave a month of salaries.
+  NPC::NPCHirePanel* cheapest = nullptr;
+  for (NPC::NPCHirePanel* row : drives._curr_hire_panels)
+    if (row->_npc_hire_type != nullptr &&
+        (cheapest == nullptr || row->_npc_hire_type->cost < cheapest->_npc_hire_type->cost))
+      cheapest = row;
+  if (cheapest == nullptr || cheapest->_button == nullptr) return false;
+  const double cost = cheapest->_npc_hire_type->cost;
+  if (coins_->Value() - cost - roster._ia_worker_purchase->next_cost() < MonthOfSalaries())
+    return false;
+  NPC::NPCManagementPanel& hub = *staff_->hub;
+  hub.Show();
+  hub.ShowPanel1();
+  drives.RefreshButtonsInList();
+  const int started = drives.drives_started;
+  PressButton(*cheapest->_button);
+  hub.Hide();
+  if (drives.drives_started == started) return false;
+  ++drives_;
+  spent_on_hires_ += cost;
+  return true;
+}
+
+bool AutoPlayer::HireCandidate() {
+  if (staff_ == nullptr || staff_->roster == nullptr || staff_->hub == nullptr ||
+      staff_->purchase_list == nullptr || coins_ == nullptr)
+    return false;
+  NPC::NPCStaffManager& roster = *staff_->roster;
+  NPC::NPCPurchasePanelManager& candidates = *staff_->purchase_list;
+  if (candidates._curr_active_npc_purchase_panels.empty() || !roster.CanPurchaseMoreStaff() ||
+      roster._ia_worker_purchase == nullptr)
+    return false;
   const double price = roster._ia_worker_purchase->next_cost();
   if (coins_->Value() - price < MonthOfSalaries()) return false;
-  const std::vector<NPC::NPCDataTemplate*> candidates =
-      hire_types_->list.front()->GetDataTemplates(host_.random(), 1);
-  if (candidates.empty() || candidates.front() == nullptr) return false;
-  NPC::NPCSpawnData hire;
-  hire.npc_data = candidates.front()->GetNPC(host_.random());
-  const std::size_t before = staff_->members().size();
-  staff_->hire->Raise("AutoPlayer", engine::Box::Of(hire));
-  if (staff_->members().size() == before) return false;
+  const auto skills = [](const NPC::NPCData& data) {
+    return data.animation + data.writing + data.voice_acting + data.sound;
+  };
+  NPC::NPCPurchasePanel* best = nullptr;
+  for (NPC::NPCPurchasePanel* row : candidates._curr_active_npc_purchase_panels)
+    if (best == nullptr || skills(row->npc_data) > skills(best->npc_data)) best = row;
+  if (best == nullptr || best->_button == nullptr) return false;
+  NPC::NPCManagementPanel& hub = *staff_->hub;
+  hub.ShowPanel3();
+  candidates.RefreshNPCsInList();
+  const int hired = candidates.hires;
+  PressButton(*best->_button);
+  hub.Hide();
+  if (candidates.hires == hired) return false;
   ++hires_;
   spent_on_hires_ += price;
   return true;

@@ -40,11 +40,12 @@ class AutoPlayer {
   int staff_taps() const { return staff_taps_; }
   int office_upgrades() const { return office_upgrades_; }
   int hires() const { return hires_; }
+  int drives() const { return drives_; }  // recruitment drives bought
   // Coins the player spent this run, by what they bought.
   double spent_on_projects() const { return spent_on_projects_; }
   double spent_on_marketing() const { return spent_on_marketing_; }
   double spent_on_offices() const { return spent_on_offices_; }
-  double spent_on_hires() const { return spent_on_hires_; }
+  double spent_on_hires() const { return spent_on_hires_; }  // drives and hiring prices
   // The staff whose bubbles it taps; none until set.
   void set_staff(const StaffScene* staff) { staff_ = staff; }
 
@@ -58,7 +59,10 @@ class AutoPlayer {
   void BuyMarketing();
   void TapStaff();
   bool UpgradeOffice();
+  // Buys the cheapest recruitment drive through the staff hub's row button.
   bool HireStaff();
+  // Hires the best offered candidate through its row button.
+  bool HireCandidate();
   // A month of the staff's salaries, in coins.
   double MonthOfSalaries() const;
   // The price of the next office; 0 at the last one.
@@ -83,8 +87,8 @@ class AutoPlayer {
   int staff_taps_ = 0;
   int office_upgrades_ = 0;
   int hires_ = 0;
+  int drives_ = 0;
   double spent_on_hires_ = 0;
-  NPC::NPCHireTypes* hire_types_ = nullptr;
   double spent_on_projects_ = 0;
   double spent_on_marketing_ = 0;
   double spent_on_offices_ = 0;

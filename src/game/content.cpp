@@ -28,6 +28,7 @@
 #include "staff/break_room.hpp"
 #include "staff/call_boss_button.hpp"
 #include "staff/collision_manager.hpp"
+#include "staff/hiring_panels.hpp"
 #include "staff/nav_mesh_controller.hpp"
 #include "staff/npc_controller.hpp"
 #include "staff/npc_lists.hpp"
@@ -108,6 +109,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
     NPC::RegisterRosterComponents(made);
+    NPC::RegisterHiringComponents(made);
     return made;
   }();
   return types;

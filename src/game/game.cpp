@@ -232,15 +232,16 @@ std::string Game::Summary(const RunReport& run) const {
   }
   if (auto_player_) {
     text += fmt::format(
-        "\nThis run: {} started, {} released; {} bought; {}; {}.",
+        "\nThis run: {} started, {} released; {} bought; {}; {} from {}.",
         Count(auto_player_->projects_started(), "project", "projects"),
         engine::FormatN0(auto_player_->projects_released()),
         Count(auto_player_->campaigns_bought(), "marketing campaign", "marketing campaigns"),
         Count(auto_player_->office_upgrades(), "office move", "office moves"),
-        Count(auto_player_->hires(), "hire", "hires"));
+        Count(auto_player_->hires(), "hire", "hires"),
+        Count(auto_player_->drives(), "recruitment drive", "recruitment drives"));
     text += fmt::format(
         "\nThe automatic player spent {} coins on projects, {} on marketing, {} on offices and {} "
-        "on hires.",
+        "on hiring.",
         engine::FormatN0(auto_player_->spent_on_projects()),
         engine::FormatN0(auto_player_->spent_on_marketing()),
         engine::FormatN0(auto_player_->spent_on_offices()),

@@ -208,23 +208,44 @@ StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& asse
         for (NPC::NPCController* member : roster.staff->list) member->SaveNPC();
     });
 
-  // The staff list and the boss call on the office canvas.
+  // The staff hub and the boss call on the office canvas. The staff list is the hub's second
+  // tab; a finished drive opens the hub on its candidates, whose hires go to the roster.
   SceneObject* canvas = office.canvas != nullptr ? &office.canvas->object() : nullptr;
   if (canvas != nullptr) {
     SceneObject* panel = canvas->FindChild("Staff Management Panel");
     scene.management_panel =
         panel != nullptr ? panel->GetComponent<NPC::NPCStaffManagementPanelManager>() : nullptr;
+    SceneObject* hub = canvas->FindChild("Staff Hub");
+    scene.hub = hub != nullptr ? hub->GetComponent<NPC::NPCManagementPanel>() : nullptr;
     SceneObject* button = canvas->FindChild("Staff Button");
     scene.staff_button = button != nullptr ? button->GetComponent<engine::ui::Button>() : nullptr;
-    if (scene.management_panel != nullptr && scene.staff_button != nullptr) {
-      NPC::NPCStaffManagementPanelManager* list = scene.management_panel;
-      scene.staff_button->on_click.Add({list, "Toggle"}, [list] {
-        const bool shown =
-            list->_canvas_group_controller != nullptr && list->_canvas_group_controller->shown();
-        list->SetActive(!shown);
+    if (scene.hub != nullptr) {
+      NPC::NPCManagementPanel* staff_hub = scene.hub;
+      staff_hub->_npc_staff_manager = &roster;
+      staff_hub->_npc_staff_management_panel_manager = scene.management_panel;
+      scene.hire_list = staff_hub->_npc_hire_panel_manager;
+      scene.purchase_list = staff_hub->_npc_purchase_panel_manager;
+      if (scene.purchase_list != nullptr) scene.purchase_list->_npc_staff_manager = &roster;
+      if (NPC::NPCPurchasePanelManager* candidates = scene.purchase_list;
+          candidates != nullptr && scene.hire_list != nullptr &&
+          scene.hire_list->_show_npc_hire_type_data != nullptr)
+        listen.Add(*scene.hire_list->_show_npc_hire_type_data,
+                   [candidates, staff_hub](const engine::Box& hire_type) {
+                     candidates->SetActive(hire_type);
+                     staff_hub->ShowPanel3();
+                   });
+    }
+    if (scene.hub != nullptr && scene.staff_button != nullptr) {
+      NPC::NPCManagementPanel* staff_hub = scene.hub;
+      scene.staff_button->on_click.Add({staff_hub, "Toggle"}, [staff_hub] {
+        if (staff_hub->shown()) {
+          staff_hub->Hide();
+        } else {
+          staff_hub->Show();
+        }
       });
     } else {
-      engine::LogWarning("[StaffScene] the office canvas has no staff list and button");
+      engine::LogWarning("[StaffScene] the office canvas has no staff hub and button");
     }
     SceneObject* boss = engine::FindByPath(*canvas, *canvas, "Bottom Bar/Call Boss Button");
     scene.call_boss = boss != nullptr ? boss->GetComponent<NPC::CallBossButton>() : nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The studio's staff in the office: the roster with its spawner, loader and desk finder, the
-// effects staff ask for, the members' head-up badges, the staff list on the canvas and the
-// boss-call button.
+// effects staff ask for, the members' head-up badges, the staff hub on the canvas (hire types,
+// the staff list, candidates) and the boss-call button.
 //
 // A world's load, in order: every employee of the previous world goes back to the pool (its save
 // stays); the loader raises the world's saved staff on the load channel (or, for a new world,
@@ -20,6 +20,7 @@
 #include "game/content.hpp"
 #include "game/office_scene.hpp"
 #include "staff/call_boss_button.hpp"
+#include "staff/hiring_panels.hpp"
 #include "staff/npc_controller.hpp"
 #include "staff/npc_loader.hpp"
 #include "staff/npc_spawner.hpp"
@@ -73,7 +74,10 @@ struct StaffScene {
   StaffMemberSetup* setup = nullptr;
   Utilities::ParticleEffectsManager* effects = nullptr;
   NPC::NPCStaffManagementPanelManager* management_panel = nullptr;
-  engine::ui::Button* staff_button = nullptr;  // opens and closes the staff list
+  NPC::NPCManagementPanel* hub = nullptr;            // the staff hub: Hire, Manage, Results
+  NPC::NPCHirePanelManager* hire_list = nullptr;     // the hub's hire types
+  NPC::NPCPurchasePanelManager* purchase_list = nullptr;  // the hub's candidates
+  engine::ui::Button* staff_button = nullptr;  // opens and closes the staff hub
   NPC::CallBossButton* call_boss = nullptr;
   GameEventData* hire = nullptr;  // hire requests (payload: NPC::NPCSpawnData)
   GameEventData* fire = nullptr;  // fire requests (payload: the member)
