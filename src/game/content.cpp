@@ -30,6 +30,7 @@
 #include "staff/collision_manager.hpp"
 #include "staff/nav_mesh_controller.hpp"
 #include "staff/npc_controller.hpp"
+#include "staff/npc_details.hpp"
 #include "staff/npc_lists.hpp"
 #include "staff/npc_ui.hpp"
 #include "staff/point_of_interest.hpp"
@@ -108,6 +109,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
     NPC::RegisterRosterComponents(made);
+    NPC::RegisterDetailsComponents(made);
     return made;
   }();
   return types;
