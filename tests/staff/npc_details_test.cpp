@@ -177,7 +177,7 @@ TEST_F(NPCDetailsTest, StopBreakShowsOnlyOnABreakAndEndsIt) {
   EXPECT_EQ(Shown(*game, "Back to Work"), nullptr);
 }
 
-// After a project's reviews every employee gains the same XP, once: reopening the reviews and
+// After a project's reviews every employee gains the same XP and the contractor none, once: reopening the reviews and
 // a restart that restores them pay nothing more.
 TEST_F(NPCDetailsTest, AReviewedProjectAwardsXPOnceEvenWhenReopenedOrRestarted) {
   std::map<std::string, double> awarded;  // lifetime XP by member, after the award
@@ -186,6 +186,11 @@ TEST_F(NPCDetailsTest, AReviewedProjectAwardsXPOnceEvenWhenReopenedOrRestarted) 
     std::map<std::string, double> before;
     for (NPCController* member : Members(*game))
       before[member->GetSaveKey()] = member->npc_data().xp_system->lifetime_xp();
+    const auto& contractors = game->staff().roster->contractors->list;
+    ASSERT_EQ(contractors.size(), 1u);
+    const XPSystemWorld* contractor_xp = contractors[0]->npc_data().xp_system;
+    ASSERT_NE(contractor_xp, nullptr);
+    const double contractor_before = contractor_xp->lifetime_xp();
     const game::ProjectScene& projects = game->projects();
     auto& assets = game->assets();
     Project::ProjectSettings settings{"Pilot", &assets.Get<Project::ProjectType>("AnimatedShort"),
@@ -212,6 +217,7 @@ TEST_F(NPCDetailsTest, AReviewedProjectAwardsXPOnceEvenWhenReopenedOrRestarted) 
       EXPECT_DOUBLE_EQ(now - before[member->GetSaveKey()], xp) << member->name();
       awarded[member->GetSaveKey()] = now;
     }
+    EXPECT_DOUBLE_EQ(contractor_xp->lifetime_xp(), contractor_before);  // contractors get none
     // The rows animate to the new level and progress once the reviews are out.
     StepSeconds(*game, 8);
     const NPC::NPCXPPanel& row = *panels.xp_award->_npc_xp_panels[0];
