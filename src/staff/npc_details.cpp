@@ -1,5 +1,7 @@
 #include "staff/npc_details.hpp"
 
+#include <algorithm>
+
 #include "economy/idle_attribute.hpp"
 #include "economy/xp_system.hpp"
 #include "engine/format.hpp"
@@ -120,9 +122,20 @@ void NPCDetailsPanel::ShowWithStats(const engine::Box& my_object) {
 engine::Routine NPCDetailsPanel::UpdateWhileActive() {
   for (;;) {
     co_await engine::WaitForSeconds{_refresh_seconds};
+    if (!StillHere()) {
+      Hide();  // stops this loop
+      co_return;
+    }
     UpdateStaminaBar();
     UpdateButtonStatus();
   }
+}
+
+bool NPCDetailsPanel::StillHere() const {
+  if (_curr_npc_controller == nullptr || _curr_npc_controller->is_fired) return false;
+  if (_npc_controllers == nullptr) return true;
+  const auto& active = _npc_controllers->value;
+  return std::find(active.begin(), active.end(), _curr_npc_controller) != active.end();
 }
 
 void NPCDetailsPanel::StopUpdating() {

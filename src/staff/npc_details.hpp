@@ -53,7 +53,8 @@ class StaminaBar : public engine::Component {
 // XP, the training points, and the Fire and stop-break buttons.
 //
 // While it follows a member (after `Show`), it refreshes the stamina bar and the stop-break
-// button every `_refresh_seconds`; hiding stops that loop.
+// button every `_refresh_seconds`; hiding stops that loop, and so does a member that is fired or
+// leaves the office (the panel hides).
 class NPCDetailsPanel : public engine::Component {
  public:
   template <class Table>
@@ -75,6 +76,7 @@ class NPCDetailsPanel : public engine::Component {
     t.Field("_fire_npc", &NPCDetailsPanel::_fire_npc);
     t.Field("_stamina_bar", &NPCDetailsPanel::_stamina_bar);
     t.Field("_refresh_seconds", &NPCDetailsPanel::_refresh_seconds);
+    t.Field("_npc_controllers", &NPCDetailsPanel::_npc_controllers);
   }
 
   engine::ui::ShowHide* _canvas_group_controller = nullptr;
@@ -94,6 +96,9 @@ class NPCDetailsPanel : public engine::Component {
   GameEventData* _fire_npc = nullptr;  // raised with the member; the roster fires it
   StaminaBar* _stamina_bar = nullptr;
   float _refresh_seconds = 0.25f;
+  // The spawner's active members: a member that leaves them (fired, or gone with its office) is
+  // no longer followed, since its character may come back from the pool as somebody else.
+  NPCControllers* _npc_controllers = nullptr;
 
   // Follows the member in the payload (an NPCController) and shows the panel.
   void Show(const engine::Box& my_object);
@@ -117,6 +122,7 @@ class NPCDetailsPanel : public engine::Component {
  private:
   engine::Routine UpdateWhileActive();
   void StopUpdating();
+  bool StillHere() const;
 
   NPCController* _curr_npc_controller = nullptr;
   std::unique_ptr<TrainingStatsGranted> _training_stats_granted;

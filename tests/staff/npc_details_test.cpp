@@ -155,6 +155,21 @@ TEST_F(NPCDetailsTest, FireFromTheDetailsPanelKeepsTheLastEmployee) {
   EXPECT_EQ(notices, 1);
 }
 
+// A member fired elsewhere (the staff list) while its panel is open is no longer followed: the
+// panel closes at its next refresh.
+TEST_F(NPCDetailsTest, APanelWhoseMemberIsFiredElsewhereCloses) {
+  auto game = Start();
+  NPC::NPCDetailsPanel& details = *panels.details;
+  NPCController* member = Members(*game)[0];
+  member->HandleClick();
+  ASSERT_TRUE(details.shown());
+  game->staff().fire->Raise("test", engine::Box::Ref(*member));
+  ASSERT_TRUE(member->is_fired);
+  StepSeconds(*game, 0.3);
+  EXPECT_FALSE(details.shown());
+  EXPECT_EQ(details.curr_npc_controller(), nullptr);
+}
+
 // The stop-break button shows only while the member is on a break; it ends the break at the
 // cost of some stamina, and is gone again.
 TEST_F(NPCDetailsTest, StopBreakShowsOnlyOnABreakAndEndsIt) {
