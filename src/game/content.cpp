@@ -31,6 +31,7 @@
 #include "staff/hiring_panels.hpp"
 #include "staff/nav_mesh_controller.hpp"
 #include "staff/npc_controller.hpp"
+#include "staff/npc_details.hpp"
 #include "staff/npc_lists.hpp"
 #include "staff/npc_ui.hpp"
 #include "staff/point_of_interest.hpp"
@@ -110,6 +111,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     NPC::RegisterStaffUiComponents(made);
     NPC::RegisterRosterComponents(made);
     NPC::RegisterHiringComponents(made);
+    NPC::RegisterDetailsComponents(made);
     return made;
   }();
   return types;

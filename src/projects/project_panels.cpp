@@ -353,7 +353,7 @@ void ProjectReviewsPanel::Prepare() {
   revealed_ = 0;
   if (_release_button != nullptr) _release_button->object().SetActive(false);
   if (_average_text != nullptr) _average_text->text.clear();
-  // The staff XP awards panel would be prepared here, beside the reviews.
+  on_prepared.Invoke();  // the staff XP award is set up beside the reviews
   for (ProjectReviewRow* row : rows) {
     // A reveal cut short leaves no typing or shaking behind.
     if (row->_review_text != nullptr) host().tweens().Kill(row->_review_text->object(), true);
@@ -405,7 +405,7 @@ engine::Routine ProjectReviewsPanel::Reveal() {
            ReplaceNumber(_average_text_template, engine::FormatZeroPointZero(average)),
            _average_duration);
   if (_release_button != nullptr) _release_button->object().SetActive(true);
-  // The staff XP awards would be animated here.
+  on_revealed.Invoke();  // the staff XP award animates once every review is out
 }
 
 void ProjectReviewsPanel::Release() {

@@ -226,6 +226,10 @@ class ProjectReviewsPanel : public engine::Component {
   bool release_shown() const;
 
   std::vector<ProjectReviewRow*> rows;
+  // Told as each opening clears the panel, before the reveal starts.
+  engine::CallbackList<> on_prepared;
+  // Told when the reveal has shown every review, the average and the release button.
+  engine::CallbackList<> on_revealed;
 
   void Start() override;
   void OnDestroy() override;

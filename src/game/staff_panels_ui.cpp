@@ -1,0 +1,86 @@
+#include "game/staff_panels_ui.hpp"
+
+#include <string>
+
+#include "core/component_listener.hpp"
+#include "engine/host.hpp"
+#include "engine/log.hpp"
+#include "engine/prefab.hpp"
+
+namespace game {
+namespace {
+
+template <class T>
+T* Place(const engine::AssetRegistry& assets, engine::SceneObject* canvas,
+         const std::string& prefab_name) {
+  const auto* prefab = assets.Find<engine::Prefab>(prefab_name);
+  if (canvas == nullptr || prefab == nullptr) {
+    engine::LogWarning("[StaffPanels] no \"" + prefab_name + "\" on the canvas");
+    return nullptr;
+  }
+  try {
+    engine::SceneObject& made = prefab->Instantiate(*canvas);
+    T* found = made.GetComponent<T>();
+    if (found == nullptr)
+      engine::LogWarning("[StaffPanels] \"" + prefab_name + "\" has no panel component");
+    return found;
+  } catch (const engine::ContentError& error) {
+    engine::LogWarning(std::string("[StaffPanels] ") + error.what());
+    return nullptr;
+  }
+}
+
+// Keeps the reviews panel's subscriptions for as long as the wiring lives.
+class ReviewsHooks : public engine::Component {
+ public:
+  Project::ProjectReviewsPanel* reviews = nullptr;
+  NPC::NPCXPPanelManager* xp_award = nullptr;
+
+  void Awake() override {
+    if (reviews == nullptr || xp_award == nullptr) return;
+    NPC::NPCXPPanelManager* award = xp_award;
+    reviews->on_prepared.Add({this, "SetupXP"}, [award] { award->Setup(); });
+    reviews->on_revealed.Add({this, "AnimateXP"}, [award] { award->AnimateAll(); });
+    if (reviews->_show_hide != nullptr)
+      reviews->_show_hide->on_show_hide.Add({this, "HideXP"}, [award](bool shown) {
+        if (!shown) award->Hide();
+      });
+  }
+  void OnDestroy() override {
+    if (reviews == nullptr || xp_award == nullptr) return;
+    reviews->on_prepared.Remove({this, "SetupXP"});
+    reviews->on_revealed.Remove({this, "AnimateXP"});
+    if (reviews->_show_hide != nullptr) reviews->_show_hide->on_show_hide.Remove({this, "HideXP"});
+  }
+};
+
+}  // namespace
+
+StaffPanelsUi BuildStaffPanelsUi(engine::Host& host, const engine::AssetRegistry& assets,
+                                 engine::SceneObject* canvas, Project::ProjectManager& manager,
+                                 Project::ProjectReviewsPanel* reviews_panel) {
+  StaffPanelsUi panels;
+  panels.details = Place<NPC::NPCDetailsPanel>(assets, canvas, "NPC Details Panel");
+  panels.xp_award = Place<NPC::NPCXPPanelManager>(assets, canvas, "XP Award Panel");
+
+  engine::SceneObject& wiring = host.CreateObject("Staff Panels");
+  wiring.SetActive(false);
+  auto& listen = wiring.AddComponent<ComponentListener>();
+  if (NPC::NPCDetailsPanel* details = panels.details; details != nullptr) {
+    if (auto* show = assets.Find<GameEventData>("OnShowNPCDetailsPanel"))
+      listen.Add(*show, [details](const engine::Box& member) { details->Show(member); });
+    if (auto* with_stats = assets.Find<GameEventData>("OnShowNPCDetailsPanelWithStats"))
+      listen.Add(*with_stats, [details](const engine::Box& pair) { details->ShowWithStats(pair); });
+  }
+  if (NPC::NPCXPPanelManager* award = panels.xp_award; award != nullptr) {
+    if (manager._project_completed != nullptr)
+      listen.Add(*manager._project_completed, [award] { award->ProjectCompleted(); });
+    auto& hooks = wiring.AddComponent<ReviewsHooks>();
+    hooks.reviews = reviews_panel;
+    hooks.xp_award = award;
+  }
+  wiring.SetActive(true);
+  return panels;
+}
+
+}  // namespace game
