@@ -32,10 +32,7 @@ class DetailsGame {
     options.seed = 7;
     options.data_folder = folder_;
     game_ = std::make_unique<game::Game>(options);
-    panels = game::BuildStaffPanelsUi(game_->host(), game_->assets(),
-                                      &game_->scene().canvas->object(),
-                                      *game_->projects().manager,
-                                      game_->projects().panels.reviews_panel);
+    panels = game_->staff_panels();
     for (int i = 0; i < 60 * 10; ++i) game_->Step();
     member = game_->staff().members().front();
   }

@@ -15,6 +15,7 @@
 #include "game/auto_player.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
+#include "game/staff_panels_ui.hpp"
 #include "game/staff_scene.hpp"
 #include "services/cloud_backend.hpp"
 
@@ -65,6 +66,7 @@ class Game {
   const AppScene& app() const { return app_; }
   const ProjectScene& projects() const { return projects_; }
   const StaffScene& staff() const { return staff_; }
+  const StaffPanelsUi& staff_panels() const { return staff_panels_; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -109,6 +111,7 @@ class Game {
   AppScene app_;
   ProjectScene projects_;
   StaffScene staff_;
+  StaffPanelsUi staff_panels_;  // a member's details and the XP award after a review
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

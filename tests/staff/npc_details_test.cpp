@@ -38,9 +38,7 @@ class NPCDetailsTest : public ::testing::Test {
     options.seed = 7;
     options.step = kStep;
     auto game = std::make_unique<game::Game>(options);
-    panels = game::BuildStaffPanelsUi(game->host(), game->assets(),
-                                      &game->scene().canvas->object(), *game->projects().manager,
-                                      game->projects().panels.reviews_panel);
+    panels = game->staff_panels();
     game->Step();  // loads the saves and spawns the staff
     return game;
   }
