@@ -56,30 +56,41 @@ class ReviewsHooks : public engine::Component {
 
 }  // namespace
 
+NPC::NPCXPPanelManager* BuildXPAwardUi(engine::Host& host, const engine::AssetRegistry& assets,
+                                       engine::SceneObject* canvas,
+                                       Project::ProjectManager& manager,
+                                       Project::ProjectReviewsPanel& reviews_panel) {
+  auto* award = Place<NPC::NPCXPPanelManager>(assets, canvas, "XP Award Panel");
+  if (award == nullptr) return nullptr;
+  engine::SceneObject& wiring = host.CreateObject("XP Award Wiring");
+  wiring.SetActive(false);
+  auto& listen = wiring.AddComponent<ComponentListener>();
+  if (manager._project_completed != nullptr)
+    listen.Add(*manager._project_completed, [award] { award->ProjectCompleted(); });
+  auto& hooks = wiring.AddComponent<ReviewsHooks>();
+  hooks.reviews = &reviews_panel;
+  hooks.xp_award = award;
+  wiring.SetActive(true);
+  return award;
+}
+
 StaffPanelsUi BuildStaffPanelsUi(engine::Host& host, const engine::AssetRegistry& assets,
                                  engine::SceneObject* canvas, Project::ProjectManager& manager,
                                  Project::ProjectReviewsPanel* reviews_panel) {
   StaffPanelsUi panels;
   panels.details = Place<NPC::NPCDetailsPanel>(assets, canvas, "NPC Details Panel");
-  panels.xp_award = Place<NPC::NPCXPPanelManager>(assets, canvas, "XP Award Panel");
-
-  engine::SceneObject& wiring = host.CreateObject("Staff Panels");
-  wiring.SetActive(false);
-  auto& listen = wiring.AddComponent<ComponentListener>();
   if (NPC::NPCDetailsPanel* details = panels.details; details != nullptr) {
+    engine::SceneObject& wiring = host.CreateObject("Staff Panels");
+    wiring.SetActive(false);
+    auto& listen = wiring.AddComponent<ComponentListener>();
     if (auto* show = assets.Find<GameEventData>("OnShowNPCDetailsPanel"))
       listen.Add(*show, [details](const engine::Box& member) { details->Show(member); });
     if (auto* with_stats = assets.Find<GameEventData>("OnShowNPCDetailsPanelWithStats"))
       listen.Add(*with_stats, [details](const engine::Box& pair) { details->ShowWithStats(pair); });
+    wiring.SetActive(true);
   }
-  if (NPC::NPCXPPanelManager* award = panels.xp_award; award != nullptr) {
-    if (manager._project_completed != nullptr)
-      listen.Add(*manager._project_completed, [award] { award->ProjectCompleted(); });
-    auto& hooks = wiring.AddComponent<ReviewsHooks>();
-    hooks.reviews = reviews_panel;
-    hooks.xp_award = award;
-  }
-  wiring.SetActive(true);
+  if (reviews_panel != nullptr)
+    panels.xp_award = BuildXPAwardUi(host, assets, canvas, manager, *reviews_panel);
   return panels;
 }
 

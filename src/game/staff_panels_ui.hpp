@@ -12,8 +12,8 @@
 namespace game {
 
 struct StaffPanelsUi {
-  NPC::NPCDetailsPanel* details = nullptr;       // "NPC Details Panel"
-  NPC::NPCXPPanelManager* xp_award = nullptr;    // "XP Award Panel"
+  NPC::NPCDetailsPanel* details = nullptr;     // "NPC Details Panel"
+  NPC::NPCXPPanelManager* xp_award = nullptr;  // "XP Award Panel"
 };
 
 // Instantiates the "NPC Details Panel" and "XP Award Panel" prefabs on the canvas (a missing
@@ -23,8 +23,14 @@ struct StaffPanelsUi {
 //   - the manager's completed channel marks the current project as owed its XP award;
 //   - the reviews panel's preparation sets the award up (rows first, then the award, once per
 //     project), the end of its reveal animates the rows, and closing it closes the award.
+// Without a reviews panel only the details panel is built.
 StaffPanelsUi BuildStaffPanelsUi(engine::Host& host, const engine::AssetRegistry& assets,
                                  engine::SceneObject* canvas, Project::ProjectManager& manager,
                                  Project::ProjectReviewsPanel* reviews_panel);
+// The XP award alone, wired to the manager and the reviews panel as above.
+NPC::NPCXPPanelManager* BuildXPAwardUi(engine::Host& host, const engine::AssetRegistry& assets,
+                                       engine::SceneObject* canvas,
+                                       Project::ProjectManager& manager,
+                                       Project::ProjectReviewsPanel& reviews_panel);
 
 }  // namespace game

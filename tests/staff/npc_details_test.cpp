@@ -1,6 +1,8 @@
 // A staff member's own panels in the composed game with its real content: a tap on a member
 // opens its details, which follow its stamina and breaks and can fire it; a reviewed project
 // gives every employee the same XP, once, however often its reviews are shown.
+#include "staff/npc_details.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,7 +18,6 @@
 #include "game/staff_panels_ui.hpp"
 #include "staff/fsm.hpp"
 #include "staff/npc_controller.hpp"
-#include "staff/npc_details.hpp"
 #include "staff/npc_staff_manager.hpp"
 #include "staff/stats.hpp"
 #include "support/fixtures.hpp"
@@ -39,6 +40,9 @@ class NPCDetailsTest : public ::testing::Test {
     options.step = kStep;
     auto game = std::make_unique<game::Game>(options);
     panels = game->staff_panels();
+    panels.xp_award =
+        game::BuildXPAwardUi(game->host(), game->assets(), &game->scene().canvas->object(),
+                             *game->projects().manager, *game->projects().panels.reviews_panel);
     game->Step();  // loads the saves and spawns the staff
     return game;
   }
@@ -190,8 +194,8 @@ TEST_F(NPCDetailsTest, StopBreakShowsOnlyOnABreakAndEndsIt) {
   EXPECT_EQ(Shown(*game, "Back to Work"), nullptr);
 }
 
-// After a project's reviews every employee gains the same XP and the contractor none, once: reopening the reviews and
-// a restart that restores them pay nothing more.
+// After a project's reviews every employee gains the same XP and the contractor none, once:
+// reopening the reviews and a restart that restores them pay nothing more.
 TEST_F(NPCDetailsTest, AReviewedProjectAwardsXPOnceEvenWhenReopenedOrRestarted) {
   std::map<std::string, double> awarded;  // lifetime XP by member, after the award
   {
@@ -214,8 +218,8 @@ TEST_F(NPCDetailsTest, AReviewedProjectAwardsXPOnceEvenWhenReopenedOrRestarted) 
     ASSERT_TRUE(assets.Get<Currency>("Coins").Purchase(settings.Price()));
     projects.start_project->Raise("test", engine::Box::Of(settings));
     auto* animation = &assets.Get<Project::ProjectContribution>("Animation");
-    projects.contribute->Raise("test", engine::Box::Of(Project::ProjectAdjustment{
-                                           {{animation, 80}}, {}}));
+    projects.contribute->Raise("test",
+                               engine::Box::Of(Project::ProjectAdjustment{{{animation, 80}}, {}}));
     TimeManager& calendar = *game->app().calendar;
     for (int i = 0; i < 144 * 30 && !calendar._paused; ++i) calendar.Tick();
     ASSERT_TRUE(TapText(*game, "Complete Now"));
