@@ -24,6 +24,7 @@
 #include "projects/project_panels.hpp"
 #include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
+#include "staff/training.hpp"
 #include "staff/fsm_actions.hpp"
 #include "staff/break_room.hpp"
 #include "staff/call_boss_button.hpp"
@@ -108,6 +109,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
     NPC::RegisterRosterComponents(made);
+    NPC::RegisterTrainingComponents(made);
     return made;
   }();
   return types;

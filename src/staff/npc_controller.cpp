@@ -849,6 +849,53 @@ void NPCController::UpdateTrainingProgress(float value, float max_value) {
     _npc_fill_image_ui_progress->UpdateUI(value, max_value);
 }
 
+void NPCController::StartTraining(TrainingType& training_type, float time_remaining) {
+  engine::Logf("{0} StartTraining {1}", GetSaveKey(), training_type.key);
+  curr_active_training_type = &training_type;
+  _training_complete = false;
+  _training_time_remaining =
+      time_remaining >= 0 ? time_remaining : static_cast<float>(training_type.duration_in_seconds);
+  FSM::State* state = training_type.state_to_transition_to;
+  if (state == nullptr || current_state == state) return;
+  if (current_state != nullptr && current_state->interruptable) {
+    // Leaves the running actions unfinished, as a distraction does, so that a stopped Work does
+    // not start again behind the training.
+    StopFSMRoutines();
+    _action_on_complete = {};
+    current_state->Interrupt(*this);
+    TransitionToState(state);
+  } else {
+    InterruptSoft(state);
+  }
+}
+
+void NPCController::Train(FSM::ActionOnComplete action_on_complete) {
+  if (curr_active_training_type == nullptr) {
+    action_on_complete();
+    return;
+  }
+  StopRoutine(_training_routine);
+  _training_routine = StartRoutine(TrainingRoutine(std::move(action_on_complete)));
+}
+
+engine::Routine NPCController::TrainingRoutine(FSM::ActionOnComplete action_on_complete) {
+  TrainingType* type = curr_active_training_type;
+  const float length = static_cast<float>(type->duration_in_seconds);
+  // A training restored as finished waits for its tap again without a second roll.
+  if (_training_complete) {
+    AddActionOnComplete(std::move(action_on_complete));
+    co_return;
+  }
+  UpdateTrainingProgress(length - _training_time_remaining, length);
+  while (_training_time_remaining > 0) {
+    const float step = std::min(1.0f, _training_time_remaining);
+    co_await engine::WaitForSeconds{step};
+    _training_time_remaining = std::max(0.0f, _training_time_remaining - step);
+    UpdateTrainingProgress(length - _training_time_remaining, length);
+  }
+  TrainingComplete(type->GrantTrainingStats(random()), std::move(action_on_complete));
+}
+
 void NPCController::InterruptSoftGameEventData(const engine::Box& my_object) {
   if (auto* state = my_object.As<FSM::State>()) InterruptSoft(state);
 }

@@ -45,6 +45,7 @@
 #include "staff/npc_data.hpp"
 #include "staff/npc_data_generic.hpp"
 #include "staff/stats.hpp"
+#include "staff/training.hpp"
 
 namespace Office {
 class OfficeStaffLocation;
@@ -77,18 +78,6 @@ class BreakRoomLocation;
 class ChatBubble;
 class NPCFillImageUI;
 class RisingTextDisplay;
-
-// A training a member can take; its key names it in the training channel's keywords.
-class TrainingType : public engine::Asset {
- public:
-  static constexpr std::string_view kTypeName = "TrainingType";
-  std::string key;
-
-  template <class Table>
-  static void Describe(Table& t) {
-    t.Field("key", &TrainingType::key);
-  }
-};
 
 class NPCController : public FSM::FSMController, public IContributionOwner {
  public:
@@ -133,6 +122,8 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   // Every stat full from the member's data (focus keeps the value set on its component).
   void UpdateStats();
   const NPCData& npc_data() const override { return _npc_data; }
+  // The member's own data, for the rows that spend its training points.
+  NPCData& npc_data() { return _npc_data; }
   std::string_view member_name() const override { return object().name(); }
   // The key of the member's saved entry: its object's name.
   const std::string& GetSaveKey() const { return object().name(); }
@@ -226,6 +217,14 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
                         FSM::ActionOnComplete action_on_complete);
   void HandleTrainingComplete();
   void UpdateTrainingProgress(float value, float max_value);
+  // Starts a bought training (see staff/training.hpp): the type becomes the active one with
+  // `time_remaining` game seconds to go (the type's length when negative), and the member is
+  // sent to the type's state, at once when its state allows, else at its graph's next check.
+  void StartTraining(TrainingType& training_type, float time_remaining = -1);
+  // The Train action: counts the training down once a game second, then completes the training
+  // with the type's rolled gains; `action_on_complete` runs when the player collects it.
+  void Train(FSM::ActionOnComplete action_on_complete);
+  float training_time_remaining() const { return _training_time_remaining; }
   // The payload is a State: a soft interrupt towards it.
   void InterruptSoftGameEventData(const engine::Box& my_object);
   void AddActionOnComplete(FSM::ActionOnComplete action);
@@ -301,6 +300,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   float ForcedMoveSeconds(const glm::vec3& position, bool scaled) const;
   engine::Routine CompleteAfter(float seconds, FSM::ActionOnComplete action_on_complete);
   engine::Routine IdleAtDeskRoutine();
+  engine::Routine TrainingRoutine(FSM::ActionOnComplete action_on_complete);
   bool Arrived() const;
   // Off the speed modifier and the calendar: a member gone hears neither.
   void StopListening();
@@ -339,6 +339,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   bool listening_for_work_ = false;
   bool listening_for_break_ = false;
   float _distraction_level = 0;
+  float _training_time_remaining = 0;
   float _curr_chance_to_continue_break = 0;
   float _curr_chance_to_take_break = 0;
 };

@@ -1,0 +1,122 @@
+// Training on a member of the real office: a bought training from the row's button to the
+// collected gains, the unlock rule and its saving, and a purchase refused for want of coins or
+// training points.
+#include "staff/training.hpp"
+
+#include <gtest/gtest.h>
+
+#include "economy/currency.hpp"
+#include "game/game.hpp"
+#include "staff/npc_controller.hpp"
+#include "support/fixtures.hpp"
+
+namespace {
+
+class TrainingTest : public ::testing::Test {
+ protected:
+  TrainingTest() {
+    game::GameOptions options;
+    options.data_folder = folder.path();
+    options.seed = 7;
+    options.step = 0.25f;
+    game = std::make_unique<game::Game>(options);
+    game->Step();
+    member = game->staff().members().back();
+    Seconds(30);  // seated
+  }
+  void Seconds(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 4); ++i) game->Step();
+  }
+  NPC::TrainingType& Type(const char* name) {
+    return const_cast<NPC::TrainingType&>(game->assets().Get<NPC::TrainingType>(name));
+  }
+  Currency& coins() { return const_cast<Currency&>(game->assets().Get<Currency>("Coins")); }
+  NPC::NPCAssignTrainingPanel& Row() {
+    return game->host().CreateObject("Row").AddComponent<NPC::NPCAssignTrainingPanel>();
+  }
+
+  testing_support::TempDir folder;
+  std::unique_ptr<game::Game> game;
+  NPC::NPCController* member = nullptr;
+};
+
+TEST_F(TrainingTest, ABoughtTrainingRunsAtTheSpotAndATapCollectsTheGains) {
+  NPC::TrainingType& type = Type("TrainingWorkshop");
+  type.training_points_cost_pairing.cost = 0;
+  type.stat_modifiers = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};  // animation, voice, writing, sound
+  coins().Set(type.currency_cost_pairings[0].cost + 100);
+  NPC::NPCData& data = member->npc_data();
+  const NPC::NPCData before = data;
+
+  NPC::NPCAssignTrainingPanel& row = Row();
+  row.Setup(data, [&] { member->StartTraining(type); }, "Train", {1, 1, 1, 1}, &type);
+  row.ButtonClicked(data);
+  EXPECT_DOUBLE_EQ(coins().Value(), 100);
+  EXPECT_EQ(member->curr_active_training_type, &type);
+  EXPECT_EQ(member->current_state, type.state_to_transition_to);
+
+  Seconds(20);  // at the spot, training
+  EXPECT_EQ(member->current_state->name(), "StaffTraining");
+  EXPECT_LT(member->training_time_remaining(), static_cast<float>(type.duration_in_seconds));
+  EXPECT_FALSE(member->training_complete());
+  Seconds(static_cast<float>(type.duration_in_seconds));
+  ASSERT_TRUE(member->training_complete());
+  EXPECT_EQ(member->current_state->name(), "StaffTraining");  // waits for the tap
+  EXPECT_FLOAT_EQ(data.animation, before.animation);
+
+  member->HandleClick();
+  EXPECT_FALSE(member->training_complete());
+  EXPECT_EQ(member->curr_active_training_type, nullptr);
+  EXPECT_FLOAT_EQ(data.animation, before.animation + 1);
+  EXPECT_FLOAT_EQ(data.voice_acting, before.voice_acting + 2);
+  EXPECT_FLOAT_EQ(data.writing, before.writing + 3);
+  EXPECT_FLOAT_EQ(data.sound, before.sound + 4);
+  EXPECT_EQ(member->current_state->name(), "StaffBackToDesk");
+  member->HandleClick();  // nothing left to collect: the gains are not added twice
+  EXPECT_FLOAT_EQ(data.animation, before.animation + 1);
+}
+
+TEST_F(TrainingTest, APriceBeyondTheCoinsOrThePointsIsRefused) {
+  NPC::TrainingType& type = Type("TrainingWorkshop");
+  NPC::NPCData& data = member->npc_data();
+  const int points = data.level_currency_available();
+  struct Case {
+    double coins;
+    double points_cost;
+    bool bought;
+  };
+  const double price = type.currency_cost_pairings[0].cost;
+  for (const Case& c : {Case{price - 1, 0, false}, Case{price, points + 1.0, false},
+                        Case{price, static_cast<double>(points), true}}) {
+    coins().Set(c.coins);
+    type.training_points_cost_pairing.cost = c.points_cost;
+    const int spent = data.level_currency_spent;
+    bool clicked = false;
+    NPC::NPCAssignTrainingPanel& row = Row();
+    row.Setup(data, [&] { clicked = true; }, "Train", {1, 1, 1, 1}, &type);
+    row.ButtonClicked(data);
+    EXPECT_EQ(clicked, c.bought) << c.coins << " " << c.points_cost;
+    EXPECT_DOUBLE_EQ(coins().Value(), c.bought ? 0 : c.coins);
+    EXPECT_EQ(data.level_currency_spent, spent + (c.bought ? points : 0));
+    data.level_currency_spent = spent;
+  }
+}
+
+TEST_F(TrainingTest, ATypeUnlocksAtItsLevelAndStaysUnlockedAcrossASave) {
+  auto& manager = const_cast<NPC::TrainingManager&>(
+      game->assets().Get<NPC::TrainingManager>("TrainingManager"));
+  NPC::TrainingType& course = Type("TrainingCourse");
+  course.start_unlocked = false;
+  course.unlocked_at_level = 3;
+  manager.UpdateUnlocked(2);
+  EXPECT_FALSE(course.unlocked);
+  EXPECT_TRUE(Type("TrainingWorkshop").unlocked);  // unlocked from the start
+  manager.UpdateUnlocked(3);
+  EXPECT_TRUE(course.unlocked);
+  manager.Save();
+  course.unlocked = false;
+  manager.Setup();
+  EXPECT_TRUE(course.unlocked);
+}
+
+}  // namespace
