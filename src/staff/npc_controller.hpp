@@ -107,6 +107,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
     t.Field("_recoup_stamina_effect", &NPCController::_recoup_stamina_effect);
     t.Field("_confetti_burst_effect", &NPCController::_confetti_burst_effect);
     t.Field("_speed_scale_modifier", &NPCController::_speed_scale_modifier);
+    t.Field("_trainings", &NPCController::_trainings);
   }
 
   static constexpr float _walk_speed_default = 2;  // plays the walk animation at rate 1
@@ -225,6 +226,12 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   // with the type's rolled gains; `action_on_complete` runs when the player collects it.
   void Train(FSM::ActionOnComplete action_on_complete);
   float training_time_remaining() const { return _training_time_remaining; }
+  // The running training in the world's tables under the member's key ("_training" and the
+  // like), or its entries removed (`keep` false, or nothing running). Old saves have none.
+  void SaveTraining(bool keep);
+  // Takes a saved training up again: a running one counts on from where it was, a finished one
+  // waits for its tap with the gains it rolled. Called at the end of the set-up.
+  void LoadTraining();
   // The payload is a State: a soft interrupt towards it.
   void InterruptSoftGameEventData(const engine::Box& my_object);
   void AddActionOnComplete(FSM::ActionOnComplete action);
@@ -279,6 +286,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   engine::ParticleSystem* _recoup_stamina_effect = nullptr;
   engine::ParticleSystem* _confetti_burst_effect = nullptr;
   float _speed_scale_modifier = 10;  // stat units per world unit per second
+  Trainings* _trainings = nullptr;    // finds a saved training's type by its key
   // The head-up display over the member; set by the spawner, which places it on the overlay.
   ChatBubble* _interaction_chat_bubble = nullptr;
   RisingTextDisplay* _rising_text_display = nullptr;

@@ -1,6 +1,6 @@
 // Training on a member of the real office: a bought training from the row's button to the
-// collected gains, the unlock rule and its saving, and a purchase refused for want of coins or
-// training points.
+// collected gains, a training that goes on across two restarts, the unlock rule and its saving,
+// and a purchase refused for want of coins or training points.
 #include "staff/training.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,11 @@ namespace {
 
 class TrainingTest : public ::testing::Test {
  protected:
-  TrainingTest() {
+  TrainingTest() { Start(); }
+  // A game on the test's data folder and its last member, given `seconds` to settle (a new
+  // studio's member sits down in 30).
+  void Start(float seconds = 30) {
+    game.reset();
     game::GameOptions options;
     options.data_folder = folder.path();
     options.seed = 7;
@@ -22,7 +26,7 @@ class TrainingTest : public ::testing::Test {
     game = std::make_unique<game::Game>(options);
     game->Step();
     member = game->staff().members().back();
-    Seconds(30);  // seated
+    Seconds(seconds);
   }
   void Seconds(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 4); ++i) game->Step();
@@ -74,6 +78,48 @@ TEST_F(TrainingTest, ABoughtTrainingRunsAtTheSpotAndATapCollectsTheGains) {
   EXPECT_EQ(member->current_state->name(), "StaffBackToDesk");
   member->HandleClick();  // nothing left to collect: the gains are not added twice
   EXPECT_FLOAT_EQ(data.animation, before.animation + 1);
+}
+
+TEST_F(TrainingTest, ATrainingGoesOnAfterARestartAndItsFinishedGainsWaitForTheTap) {
+  const std::string key = member->GetSaveKey();
+  NPC::TrainingType& type = Type("TrainingWorkshop");
+  const std::string type_key = type.key;
+  const float length = static_cast<float>(type.duration_in_seconds);
+  member->StartTraining(type);
+  Seconds(40);  // at the spot and part-way through
+  const float remaining = member->training_time_remaining();
+  ASSERT_GT(remaining, 0);
+  ASSERT_LT(remaining, length);
+  game->Quit();
+
+  Start(0);
+  ASSERT_EQ(member->GetSaveKey(), key);
+  ASSERT_NE(member->curr_active_training_type, nullptr);
+  EXPECT_EQ(member->curr_active_training_type->key, type_key);
+  EXPECT_FLOAT_EQ(member->training_time_remaining(), remaining);
+  Seconds(30 + remaining);  // back at the spot and through the rest
+  ASSERT_TRUE(member->training_complete());
+  const NPC::NPCData before = member->npc_data();
+  game->Quit();
+
+  Start(0);
+  ASSERT_TRUE(member->training_complete());
+  Seconds(20);
+  EXPECT_EQ(member->current_state->name(), "StaffTraining");
+  member->HandleClick();
+  EXPECT_EQ(member->curr_active_training_type, nullptr);
+  const auto& mods = Type("TrainingWorkshop").stat_modifiers;
+  const float gain = member->npc_data().animation - before.animation;
+  EXPECT_GE(gain, mods.animation.value_low);
+  EXPECT_LE(gain, mods.animation.value_high);
+  game->Quit();
+
+  // Collected: nothing of the training is left in the save.
+  Start();
+  EXPECT_EQ(member->curr_active_training_type, nullptr);
+  EXPECT_FLOAT_EQ(member->npc_data().animation, before.animation + gain);
+  const auto& strings = game->app().data_manager->world().strings.Value();
+  EXPECT_FALSE(strings.contains(key + "_training"));
 }
 
 TEST_F(TrainingTest, APriceBeyondTheCoinsOrThePointsIsRefused) {
