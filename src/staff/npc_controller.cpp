@@ -64,6 +64,7 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
       engine::LogWarning(GetSaveKey() + " NotifyLeveledUp Code not implemented yet");
     });
     xp_system_->action_on_level_up.Add({this, "Cheer"}, [this] { Cheer(); });
+    xp_system_->action_on_level_up.Add({this, "UnlockTrainings"}, [this] { UnlockTrainings(); });
   }
   _return_to_pooler = std::move(return_to_pooler);
   _character_object = character;
@@ -101,6 +102,12 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
   _training_time_remaining = 0;
   if (_start_state != nullptr) _start_state->Begin(*this);
   LoadTraining();
+  UnlockTrainings();
+}
+
+void NPCController::UnlockTrainings() {
+  if (_training_manager != nullptr && xp_system_ != nullptr)
+    _training_manager->UpdateUnlocked(xp_system_->curr_level());
 }
 
 void NPCController::UpdateStats() {
@@ -438,6 +445,7 @@ void NPCController::OnDestroy() {
   if (xp_system_ != nullptr) {
     xp_system_->action_on_level_up.Remove({this, "NotifyLeveledUp"});
     xp_system_->action_on_level_up.Remove({this, "Cheer"});
+    xp_system_->action_on_level_up.Remove({this, "UnlockTrainings"});
   }
 }
 

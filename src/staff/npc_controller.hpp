@@ -108,6 +108,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
     t.Field("_confetti_burst_effect", &NPCController::_confetti_burst_effect);
     t.Field("_speed_scale_modifier", &NPCController::_speed_scale_modifier);
     t.Field("_trainings", &NPCController::_trainings);
+    t.Field("_training_manager", &NPCController::_training_manager);
   }
 
   static constexpr float _walk_speed_default = 2;  // plays the walk animation at rate 1
@@ -232,6 +233,9 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   // Takes a saved training up again: a running one counts on from where it was, a finished one
   // waits for its tap with the gains it rolled. Called at the end of the set-up.
   void LoadTraining();
+  // The studio's training level is the highest level any member has reached: each member offers
+  // its level at set-up and at every level-up, and the types it reaches stay unlocked.
+  void UnlockTrainings();
   // The payload is a State: a soft interrupt towards it.
   void InterruptSoftGameEventData(const engine::Box& my_object);
   void AddActionOnComplete(FSM::ActionOnComplete action);
@@ -287,6 +291,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   engine::ParticleSystem* _confetti_burst_effect = nullptr;
   float _speed_scale_modifier = 10;  // stat units per world unit per second
   Trainings* _trainings = nullptr;    // finds a saved training's type by its key
+  TrainingManager* _training_manager = nullptr;  // unlocks types as members level up
   // The head-up display over the member; set by the spawner, which places it on the overlay.
   ChatBubble* _interaction_chat_bubble = nullptr;
   RisingTextDisplay* _rising_text_display = nullptr;

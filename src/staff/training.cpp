@@ -88,7 +88,7 @@ void TrainingManager::Save() {
 void TrainingManager::UpdateUnlocked(int curr_training_level) {
   if (trainings == nullptr) return;
   for (TrainingType* type : trainings->values)
-    if (type != nullptr) type->UpdateUnlocked(curr_training_level);
+    if (type != nullptr && !type->unlocked) type->UpdateUnlocked(curr_training_level);
 }
 
 // --- Panels ---------------------------------------------------------------------------------

@@ -156,7 +156,8 @@ class TrainingManager : public engine::Asset {
 
   void Setup();
   void Save();
-  // Every type's unlocked state at that training level.
+  // Unlocks every type that training level reaches (TrainingType::UpdateUnlocked); a type
+  // already unlocked stays so, since the level is the highest any member has reached.
   void UpdateUnlocked(int curr_training_level);
 };
 

@@ -163,6 +163,12 @@ TEST_F(TrainingTest, ATypeUnlocksAtItsLevelAndStaysUnlockedAcrossASave) {
   course.unlocked = false;
   manager.Setup();
   EXPECT_TRUE(course.unlocked);
+
+  // The game saves and loads the unlocked states itself; a level nobody reached stays locked.
+  game->Quit();
+  Start(0);
+  EXPECT_TRUE(Type("TrainingCourse").unlocked);
+  EXPECT_FALSE(Type("TrainingMasterclass").unlocked);
 }
 
 }  // namespace
