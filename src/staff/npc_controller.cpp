@@ -867,6 +867,12 @@ void NPCController::UpdateTrainingProgress(float value, float max_value) {
 
 void NPCController::StartTraining(TrainingType& training_type, float time_remaining) {
   engine::Logf("{0} StartTraining {1}", GetSaveKey(), training_type.key);
+  if (curr_active_training_type != nullptr) {
+    // One training at a time: the running one (already paid for) is never thrown away.
+    engine::LogWarningf("{0} StartTraining: already training {1}", GetSaveKey(),
+                        curr_active_training_type->key);
+    return;
+  }
   curr_active_training_type = &training_type;
   _training_complete = false;
   _training_time_remaining =

@@ -222,6 +222,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   // Starts a bought training (see staff/training.hpp): the type becomes the active one with
   // `time_remaining` game seconds to go (the type's length when negative), and the member is
   // sent to the type's state, at once when its state allows, else at its graph's next check.
+  // A member already in training keeps its training (offer rows only to members without one).
   void StartTraining(TrainingType& training_type, float time_remaining = -1);
   // The Train action: counts the training down once a game second, then completes the training
   // with the type's rolled gains; `action_on_complete` runs when the player collects it.

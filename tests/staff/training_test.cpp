@@ -58,6 +58,8 @@ TEST_F(TrainingTest, ABoughtTrainingRunsAtTheSpotAndATapCollectsTheGains) {
   EXPECT_DOUBLE_EQ(coins().Value(), 100);
   EXPECT_EQ(member->curr_active_training_type, &type);
   EXPECT_EQ(member->current_state, type.state_to_transition_to);
+  member->StartTraining(Type("TrainingCourse"));  // one at a time
+  EXPECT_EQ(member->curr_active_training_type, &type);
 
   Seconds(20);  // at the spot, training
   EXPECT_EQ(member->current_state->name(), "StaffTraining");
