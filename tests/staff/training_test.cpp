@@ -1,6 +1,6 @@
 // Training on a member of the real office: a bought training from the row's button to the
-// collected gains, a training that goes on across two restarts, the unlock rule and its saving,
-// and a purchase refused for want of coins or training points.
+// collected gains, a training that goes on across two restarts, the row's texts, the unlock rule
+// and its saving, and a purchase refused for want of coins or training points.
 #include "staff/training.hpp"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,10 @@ class TrainingTest : public ::testing::Test {
     return const_cast<NPC::TrainingType&>(game->assets().Get<NPC::TrainingType>(name));
   }
   Currency& coins() { return const_cast<Currency&>(game->assets().Get<Currency>("Coins")); }
+  template <class T>
+  T& Widget(const char* name) {
+    return game->host().CreateObject(name).AddComponent<T>();
+  }
   NPC::NPCAssignTrainingPanel& Row() {
     return game->host().CreateObject("Row").AddComponent<NPC::NPCAssignTrainingPanel>();
   }
@@ -148,6 +152,46 @@ TEST_F(TrainingTest, APriceBeyondTheCoinsOrThePointsIsRefused) {
     EXPECT_EQ(data.level_currency_spent, spent + (c.bought ? points : 0));
     data.level_currency_spent = spent;
   }
+}
+
+TEST_F(TrainingTest, TheRowShowsTheMembersPointsSkillsAndPriceAndGreysOutWhatItCannotBuy) {
+  NPC::NPCAssignTrainingPanel& row = Row();
+  row._name = &Widget<engine::ui::Text>("Name");
+  row._training_points_text = &Widget<engine::ui::Text>("Points");
+  row._button_text = &Widget<engine::ui::Text>("Label");
+  row._button = &Widget<engine::ui::Button>("Button");
+  std::vector<engine::ui::Text*> labels, values;
+  for (int i = 0; i < 6; ++i) {
+    auto& panel = Widget<NPC::TrainingStatPanel>("Stat");
+    panel._mod_text = &Widget<engine::ui::Text>("Mod");
+    panel._value_text = &Widget<engine::ui::Text>("Value");
+    labels.push_back(panel._mod_text);
+    values.push_back(panel._value_text);
+    row._stat_panels.push_back(&panel);
+  }
+  NPC::TrainingType& type = Type("TrainingWorkshop");
+  type.training_points_cost_pairing.cost = 0;
+  NPC::NPCData& data = member->npc_data();
+  data.animation = 1234.4f;
+  const engine::ui::Color green{0, 1, 0, 1};
+
+  coins().Set(type.currency_cost_pairings[0].cost);
+  row.Setup(data, [] {}, "Train", green, &type);
+  EXPECT_EQ(row._name->text, data.name);
+  EXPECT_EQ(row._training_points_text->text, std::to_string(data.level_currency_available()));
+  const std::vector<std::string> expected = {"DMG", "CAP", "SPD", "RNG", "", ""};
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(labels[i]->text, expected[i]);
+  EXPECT_EQ(values[0]->text, "1,234");
+  EXPECT_TRUE(row._stat_panels[4]->object().active_self());
+  EXPECT_FALSE(row._stat_panels[5]->object().active_self());
+  EXPECT_TRUE(row._button->interactable);
+  EXPECT_EQ(row._button_text->text, "Train");
+  EXPECT_EQ(row._button_text->color, green);
+
+  coins().Set(type.currency_cost_pairings[0].cost - 1);
+  row.Setup(data, [] {}, "Train", green, &type);
+  EXPECT_FALSE(row._button->interactable);
+  EXPECT_EQ(row._button_text->color, (engine::ui::Color{1, 0, 0, 1}));
 }
 
 TEST_F(TrainingTest, ATypeUnlocksAtItsLevelAndStaysUnlockedAcrossASave) {
