@@ -24,6 +24,7 @@
 #include "projects/project_panels.hpp"
 #include "projects/new_project_panels.hpp"
 #include "projects/projects_assets.hpp"
+#include "staff/training.hpp"
 #include "staff/fsm_actions.hpp"
 #include "staff/break_room.hpp"
 #include "staff/call_boss_button.hpp"
@@ -112,6 +113,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     NPC::RegisterRosterComponents(made);
     NPC::RegisterHiringComponents(made);
     NPC::RegisterDetailsComponents(made);
+    NPC::RegisterTrainingComponents(made);
     return made;
   }();
   return types;

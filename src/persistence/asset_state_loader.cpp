@@ -39,6 +39,8 @@ void AssetStateLoader::Load() {
     _idle_attribute_loader->Load(world.idle_attributes.Value());
   for (Project::ProjectCategories* categories : _category_types)
     if (categories != nullptr) categories->Load();
+  for (NPC::TrainingManager* manager : _training_managers)
+    if (manager != nullptr) manager->Setup();
   if (_studio_name != nullptr) _studio_name->SetValue(world.strings.Get("studio_name", ""));
   on_loaded.Invoke();
 }
@@ -56,6 +58,8 @@ void AssetStateLoader::Save() {
                                              _gem_currency_analytics});
   for (Project::ProjectCategories* categories : _category_types)
     if (categories != nullptr) categories->Save();
+  for (NPC::TrainingManager* manager : _training_managers)
+    if (manager != nullptr) manager->Save();
   if (_playtime != nullptr) _playtime->Save();
   engine::Logf("[{0}] Save - objects count: {1}", name(), world.Saved_game_objects.Value().size());
   UpdateLastPlayed();

@@ -1,9 +1,9 @@
 #pragma once
 
 // Copies the live state that sits in shared assets (currencies, their tier trackers, the play
-// time, idle attributes, project categories, the studio's name) from the data sets into the
-// assets when the game has loaded, back before every save, and resets the world's money on a
-// prestige. Each load also counts one session for the day.
+// time, idle attributes, project categories, the training types' unlocked states, the studio's
+// name) from the data sets into the assets when the game has loaded, back before every save,
+// and resets the world's money on a prestige. Each load also counts one session for the day.
 
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "persistence/user_data_containers.hpp"
 #include "persistence/user_data_manager.hpp"
 #include "projects/project_catalogue.hpp"
+#include "staff/training.hpp"
 #include "worlds/world_data.hpp"
 
 class AssetStateLoader : public engine::Component {
@@ -34,6 +35,7 @@ class AssetStateLoader : public engine::Component {
   User::Data::UserDataWorldContainer* _data_world = nullptr;
   World::WorldContainer* _curr_world = nullptr;
   std::vector<Project::ProjectCategories*> _category_types;
+  std::vector<NPC::TrainingManager*> _training_managers;  // the training types' unlocked states
   GameEvent* _scriptable_objects_loaded = nullptr;
   Utilities::Generic::SharedStringAdvanced* _studio_name = nullptr;
 
@@ -56,6 +58,7 @@ class AssetStateLoader : public engine::Component {
     t.Field("_data_world", &AssetStateLoader::_data_world);
     t.Field("_curr_world", &AssetStateLoader::_curr_world);
     t.Field("_category_types", &AssetStateLoader::_category_types);
+    t.Field("_training_managers", &AssetStateLoader::_training_managers);
     t.Field("_scriptable_objects_loaded", &AssetStateLoader::_scriptable_objects_loaded);
     t.Field("_studio_name", &AssetStateLoader::_studio_name);
   }

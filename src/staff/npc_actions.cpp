@@ -73,6 +73,10 @@ void SetStaffTarget(FSMController& fsm_controller, ActionOnComplete& action_on_c
 
 }  // namespace
 
+void Train::Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) {
+  OnStaff(fsm_controller, action_on_complete, &NPC::NPCController::Train);
+}
+
 void NPCSetTargetBreakRoom::Act(FSMController& fsm_controller,
                                 ActionOnComplete action_on_complete) {
   SetStaffTarget(fsm_controller, action_on_complete, [](NPC::NPCController& member) {
@@ -199,7 +203,7 @@ void RegisterStaffBehaviourAssets(engine::AssetRegistry& registry) {
   registry.RegisterType<Decision::NPCIsOnBreak>();
   registry.RegisterType<Decision::NPCIsStaminaFull>();
   registry.RegisterType<PointOfInterest::Distraction>();
-  registry.RegisterType<NPC::TrainingType>();
+  NPC::RegisterTrainingAssets(registry);
 }
 
 }  // namespace FSM

@@ -152,13 +152,12 @@ class Stand : public Simple<Stand, Completion::kLater, false> {
   void Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) override;
 };
 
-// Training keeps the member here until its end forces a transition; never completes.
-class Train : public Simple<Train, Completion::kNever, false> {
+// Trains the member in its active training; completes when the player collects the finished
+// training. Without an active training it completes at once.
+class Train : public Simple<Train, Completion::kAtOnce, false> {
  public:
   static constexpr std::string_view kTypeName = "FSM.Action.Train";
-  void Act(FSMController& fsm_controller, ActionOnComplete) override {
-    (void)AsStaff(fsm_controller);
-  }
+  void Act(FSMController& fsm_controller, ActionOnComplete action_on_complete) override;
 };
 
 // Jumps to the contractor waiting area (0.5 s).

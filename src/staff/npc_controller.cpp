@@ -1,6 +1,7 @@
 #include "staff/npc_controller.hpp"
 
 #include <algorithm>
+#include <array>
 #include <glm/gtx/norm.hpp>
 #include <glm/gtx/vector_angle.hpp>
 
@@ -63,6 +64,7 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
       engine::LogWarning(GetSaveKey() + " NotifyLeveledUp Code not implemented yet");
     });
     xp_system_->action_on_level_up.Add({this, "Cheer"}, [this] { Cheer(); });
+    xp_system_->action_on_level_up.Add({this, "UnlockTrainings"}, [this] { UnlockTrainings(); });
   }
   _return_to_pooler = std::move(return_to_pooler);
   _character_object = character;
@@ -94,7 +96,18 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
   if (_interaction_chat_bubble != nullptr)
     _interaction_chat_bubble->Setup([this] { HandleClick(); });
   is_fired = false;
+  // A pooled member must not carry the training of its last life.
+  curr_active_training_type = nullptr;
+  _training_complete = false;
+  _training_time_remaining = 0;
   if (_start_state != nullptr) _start_state->Begin(*this);
+  LoadTraining();
+  UnlockTrainings();
+}
+
+void NPCController::UnlockTrainings() {
+  if (_training_manager != nullptr && xp_system_ != nullptr)
+    _training_manager->UpdateUnlocked(xp_system_->curr_level());
 }
 
 void NPCController::UpdateStats() {
@@ -125,11 +138,13 @@ void NPCController::SaveNPC() {
   engine::Log(GetSaveKey() + " Save");
   if (_user_data_word != nullptr)
     _user_data_word->data.npcs.Set(GetSaveKey(), _npc_data.ToSaveData(object().position()));
+  SaveTraining(true);
   if (xp_system_ != nullptr) xp_system_->Save();
 }
 
 void NPCController::UnsaveNPC() {
   engine::Log(GetSaveKey() + " Unsave");
+  SaveTraining(false);
   bool present = false;
   if (_user_data_word != nullptr) {
     auto& npcs = _user_data_word->data.npcs.Value();
@@ -430,6 +445,7 @@ void NPCController::OnDestroy() {
   if (xp_system_ != nullptr) {
     xp_system_->action_on_level_up.Remove({this, "NotifyLeveledUp"});
     xp_system_->action_on_level_up.Remove({this, "Cheer"});
+    xp_system_->action_on_level_up.Remove({this, "UnlockTrainings"});
   }
 }
 
@@ -847,6 +863,117 @@ void NPCController::HandleTrainingComplete() {
 void NPCController::UpdateTrainingProgress(float value, float max_value) {
   if (_npc_fill_image_ui_progress != nullptr)
     _npc_fill_image_ui_progress->UpdateUI(value, max_value);
+}
+
+void NPCController::StartTraining(TrainingType& training_type, float time_remaining) {
+  engine::Logf("{0} StartTraining {1}", GetSaveKey(), training_type.key);
+  if (curr_active_training_type != nullptr) {
+    // One training at a time: the running one (already paid for) is never thrown away.
+    engine::LogWarningf("{0} StartTraining: already training {1}", GetSaveKey(),
+                        curr_active_training_type->key);
+    return;
+  }
+  curr_active_training_type = &training_type;
+  _training_complete = false;
+  _training_time_remaining =
+      time_remaining >= 0 ? time_remaining : static_cast<float>(training_type.duration_in_seconds);
+  FSM::State* state = training_type.state_to_transition_to;
+  if (state == nullptr || current_state == state) return;
+  if (current_state != nullptr && current_state->interruptable) {
+    // Leaves the running actions unfinished, as a distraction does, so that a stopped Work does
+    // not start again behind the training.
+    StopFSMRoutines();
+    _action_on_complete = {};
+    current_state->Interrupt(*this);
+    TransitionToState(state);
+  } else {
+    InterruptSoft(state);
+  }
+}
+
+void NPCController::Train(FSM::ActionOnComplete action_on_complete) {
+  if (curr_active_training_type == nullptr) {
+    action_on_complete();
+    return;
+  }
+  StopRoutine(_training_routine);
+  _training_routine = StartRoutine(TrainingRoutine(std::move(action_on_complete)));
+}
+
+engine::Routine NPCController::TrainingRoutine(FSM::ActionOnComplete action_on_complete) {
+  TrainingType* type = curr_active_training_type;
+  const float length = static_cast<float>(type->duration_in_seconds);
+  // A training restored as finished waits for its tap again without a second roll.
+  if (_training_complete) {
+    AddActionOnComplete(std::move(action_on_complete));
+    co_return;
+  }
+  UpdateTrainingProgress(length - _training_time_remaining, length);
+  while (_training_time_remaining > 0) {
+    const float step = std::min(1.0f, _training_time_remaining);
+    co_await engine::WaitForSeconds{step};
+    _training_time_remaining = std::max(0.0f, _training_time_remaining - step);
+    UpdateTrainingProgress(length - _training_time_remaining, length);
+  }
+  TrainingComplete(type->GrantTrainingStats(random()), std::move(action_on_complete));
+}
+
+namespace {
+
+// The world-data keys of a member's running training; none are written while it trains nothing,
+// so a studio that never trains saves exactly what it saved before trainings existed.
+struct TrainingKeys {
+  explicit TrainingKeys(const std::string& member)
+      : type(member + "_training"),
+        time_remaining(member + "_training_time_remaining"),
+        complete(member + "_training_complete"),
+        gains{member + "_training_animation", member + "_training_writing",
+              member + "_training_voice_acting", member + "_training_sound"} {}
+  std::string type, time_remaining, complete;
+  std::array<std::string, 4> gains;
+};
+
+std::array<float*, 4> Gains(TrainingStatsGranted& granted) {
+  return {&granted.animation, &granted.writing, &granted.voice_acting, &granted.sound};
+}
+
+}  // namespace
+
+void NPCController::SaveTraining(bool keep) {
+  if (_user_data_word == nullptr) return;
+  User::Data::UserDataWorld& world = _user_data_word->data;
+  const TrainingKeys keys(GetSaveKey());
+  world.strings.Value().erase(keys.type);
+  world.floats.Value().erase(keys.time_remaining);
+  world.bools.Value().erase(keys.complete);
+  for (const std::string& gain : keys.gains) world.floats.Value().erase(gain);
+  if (!keep || curr_active_training_type == nullptr) return;
+  world.strings.Set(keys.type, curr_active_training_type->key);
+  world.floats.Set(keys.time_remaining, _training_time_remaining);
+  if (!_training_complete) return;
+  world.bools.Set(keys.complete, true);
+  const std::array<float*, 4> gains = Gains(_training_stats_granted);
+  for (std::size_t i = 0; i < gains.size(); ++i) world.floats.Set(keys.gains[i], *gains[i]);
+}
+
+void NPCController::LoadTraining() {
+  if (_user_data_word == nullptr) return;
+  const User::Data::UserDataWorld& world = _user_data_word->data;
+  const TrainingKeys keys(GetSaveKey());
+  const std::string key = world.strings.Get(keys.type, "");
+  if (key.empty()) return;
+  TrainingType* type = _trainings != nullptr ? _trainings->GetTrainingTypeByString(key) : nullptr;
+  if (type == nullptr) {
+    engine::LogWarningf("{0} LoadTraining: no training type \"{1}\"; dropped", GetSaveKey(), key);
+    return;
+  }
+  const float length = static_cast<float>(type->duration_in_seconds);
+  const float remaining = std::clamp(world.floats.Get(keys.time_remaining, length), 0.0f, length);
+  StartTraining(*type, remaining);
+  if (!world.bools.Get(keys.complete, false)) return;
+  _training_complete = true;
+  const std::array<float*, 4> gains = Gains(_training_stats_granted);
+  for (std::size_t i = 0; i < gains.size(); ++i) *gains[i] = world.floats.Get(keys.gains[i], 0.0f);
 }
 
 void NPCController::InterruptSoftGameEventData(const engine::Box& my_object) {

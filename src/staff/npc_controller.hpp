@@ -45,6 +45,7 @@
 #include "staff/npc_data.hpp"
 #include "staff/npc_data_generic.hpp"
 #include "staff/stats.hpp"
+#include "staff/training.hpp"
 
 namespace Office {
 class OfficeStaffLocation;
@@ -78,18 +79,6 @@ class ChatBubble;
 class NPCFillImageUI;
 class RisingTextDisplay;
 
-// A training a member can take; its key names it in the training channel's keywords.
-class TrainingType : public engine::Asset {
- public:
-  static constexpr std::string_view kTypeName = "TrainingType";
-  std::string key;
-
-  template <class Table>
-  static void Describe(Table& t) {
-    t.Field("key", &TrainingType::key);
-  }
-};
-
 class NPCController : public FSM::FSMController, public IContributionOwner {
  public:
   template <class Table>
@@ -118,6 +107,8 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
     t.Field("_recoup_stamina_effect", &NPCController::_recoup_stamina_effect);
     t.Field("_confetti_burst_effect", &NPCController::_confetti_burst_effect);
     t.Field("_speed_scale_modifier", &NPCController::_speed_scale_modifier);
+    t.Field("_trainings", &NPCController::_trainings);
+    t.Field("_training_manager", &NPCController::_training_manager);
   }
 
   static constexpr float _walk_speed_default = 2;  // plays the walk animation at rate 1
@@ -133,6 +124,8 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   // Every stat full from the member's data (focus keeps the value set on its component).
   void UpdateStats();
   const NPCData& npc_data() const override { return _npc_data; }
+  // The member's own data, for the rows that spend its training points.
+  NPCData& npc_data() { return _npc_data; }
   std::string_view member_name() const override { return object().name(); }
   // The key of the member's saved entry: its object's name.
   const std::string& GetSaveKey() const { return object().name(); }
@@ -226,6 +219,24 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
                         FSM::ActionOnComplete action_on_complete);
   void HandleTrainingComplete();
   void UpdateTrainingProgress(float value, float max_value);
+  // Starts a bought training (see staff/training.hpp): the type becomes the active one with
+  // `time_remaining` game seconds to go (the type's length when negative), and the member is
+  // sent to the type's state, at once when its state allows, else at its graph's next check.
+  // A member already in training keeps its training (offer rows only to members without one).
+  void StartTraining(TrainingType& training_type, float time_remaining = -1);
+  // The Train action: counts the training down once a game second, then completes the training
+  // with the type's rolled gains; `action_on_complete` runs when the player collects it.
+  void Train(FSM::ActionOnComplete action_on_complete);
+  float training_time_remaining() const { return _training_time_remaining; }
+  // The running training in the world's tables under the member's key ("_training" and the
+  // like), or its entries removed (`keep` false, or nothing running). Old saves have none.
+  void SaveTraining(bool keep);
+  // Takes a saved training up again: a running one counts on from where it was, a finished one
+  // waits for its tap with the gains it rolled. Called at the end of the set-up.
+  void LoadTraining();
+  // The studio's training level is the highest level any member has reached: each member offers
+  // its level at set-up and at every level-up, and the types it reaches stay unlocked.
+  void UnlockTrainings();
   // The payload is a State: a soft interrupt towards it.
   void InterruptSoftGameEventData(const engine::Box& my_object);
   void AddActionOnComplete(FSM::ActionOnComplete action);
@@ -280,6 +291,8 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   engine::ParticleSystem* _recoup_stamina_effect = nullptr;
   engine::ParticleSystem* _confetti_burst_effect = nullptr;
   float _speed_scale_modifier = 10;  // stat units per world unit per second
+  Trainings* _trainings = nullptr;    // finds a saved training's type by its key
+  TrainingManager* _training_manager = nullptr;  // unlocks types as members level up
   // The head-up display over the member; set by the spawner, which places it on the overlay.
   ChatBubble* _interaction_chat_bubble = nullptr;
   RisingTextDisplay* _rising_text_display = nullptr;
@@ -301,6 +314,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   float ForcedMoveSeconds(const glm::vec3& position, bool scaled) const;
   engine::Routine CompleteAfter(float seconds, FSM::ActionOnComplete action_on_complete);
   engine::Routine IdleAtDeskRoutine();
+  engine::Routine TrainingRoutine(FSM::ActionOnComplete action_on_complete);
   bool Arrived() const;
   // Off the speed modifier and the calendar: a member gone hears neither.
   void StopListening();
@@ -339,6 +353,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   bool listening_for_work_ = false;
   bool listening_for_break_ = false;
   float _distraction_level = 0;
+  float _training_time_remaining = 0;
   float _curr_chance_to_continue_break = 0;
   float _curr_chance_to_take_break = 0;
 };
