@@ -18,23 +18,16 @@
 #include "staff/hiring_panels.hpp"
 #include "staff/npc_controller.hpp"
 #include "support/fixtures.hpp"
+#include "support/game_fixtures.hpp"
 
 namespace {
 
 class HiringTest : public ::testing::Test {
  protected:
   std::unique_ptr<game::Game> Start() {
-    game::GameOptions options;
-    options.data_folder = folder.path();
-    options.seed = 7;
-    options.step = 0.25f;
-    auto game = std::make_unique<game::Game>(options);
-    game->Step();  // loads the saves and spawns the staff
+    auto game = testing_support::StartGame(folder.path());
     notices.clear();
-    auto& ears = game->host().CreateObject("Notices").AddComponent<ComponentListener>();
-    ears.Add(game->assets().Get<GameEventData>("OnRewardAlert"), [this](const engine::Box& box) {
-      if (const auto* info = box.As<RewardAlertInfo>()) notices.push_back(info->description);
-    });
+    testing_support::RecordNotices(*game, notices);
     return game;
   }
   static void Run(game::Game& game, float seconds) {

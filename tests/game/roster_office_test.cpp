@@ -28,6 +28,7 @@
 #include "staff/npc_controller.hpp"
 #include "staff/npc_data_template.hpp"
 #include "support/fixtures.hpp"
+#include "support/game_fixtures.hpp"
 
 namespace {
 
@@ -36,17 +37,9 @@ using NPC::NPCController;
 class RosterOfficeTest : public ::testing::Test {
  protected:
   std::unique_ptr<game::Game> Start() {
-    game::GameOptions options;
-    options.data_folder = folder.path();
-    options.seed = 7;
-    options.step = 0.25f;
-    auto game = std::make_unique<game::Game>(options);
-    game->Step();  // loads the saves and spawns the staff
+    auto game = testing_support::StartGame(folder.path());
     notices.clear();
-    auto& ears = game->host().CreateObject("Notices").AddComponent<ComponentListener>();
-    ears.Add(game->assets().Get<GameEventData>("OnRewardAlert"), [this](const engine::Box& box) {
-      if (const auto* info = box.As<RewardAlertInfo>()) notices.push_back(info->description);
-    });
+    testing_support::RecordNotices(*game, notices);
     return game;
   }
 

@@ -15,20 +15,13 @@
 #include "game/game.hpp"
 #include "office/office_locations.hpp"
 #include "support/fixtures.hpp"
+#include "support/game_fixtures.hpp"
 
 namespace {
 
 class StaffTest : public ::testing::Test {
  protected:
-  std::unique_ptr<game::Game> Start() {
-    game::GameOptions options;
-    options.data_folder = folder.path();
-    options.seed = 7;
-    options.step = 0.25f;
-    auto game = std::make_unique<game::Game>(options);
-    game->Step();  // loads the saves and spawns the staff
-    return game;
-  }
+  std::unique_ptr<game::Game> Start() { return testing_support::StartGame(folder.path()); }
   static const std::vector<NPC::NPCController*>& Members(game::Game& game) {
     return game.staff().members();
   }

@@ -1,0 +1,36 @@
+#pragma once
+
+// The running game as the game-level tests start it.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/component_listener.hpp"
+#include "economy/reward_alert.hpp"
+#include "game/game.hpp"
+
+namespace testing_support {
+
+// A game on `folder` with seed 7 and a quarter-second step, its saves loaded and its staff
+// spawned.
+inline std::unique_ptr<game::Game> StartGame(const std::filesystem::path& folder) {
+  game::GameOptions options;
+  options.data_folder = folder;
+  options.seed = 7;
+  options.step = 0.25f;
+  auto game = std::make_unique<game::Game>(options);
+  game->Step();  // loads the saves and spawns the staff
+  return game;
+}
+
+// Writes the description of every notice the game shows from now on into `notices`.
+inline void RecordNotices(game::Game& game, std::vector<std::string>& notices) {
+  auto& ears = game.host().CreateObject("Notices").AddComponent<ComponentListener>();
+  ears.Add(game.assets().Get<GameEventData>("OnRewardAlert"), [&notices](const engine::Box& box) {
+    if (const auto* info = box.As<RewardAlertInfo>()) notices.push_back(info->description);
+  });
+}
+
+}  // namespace testing_support
