@@ -35,9 +35,6 @@ class DetailsGame {
     options.data_folder = folder_;
     game_ = std::make_unique<game::Game>(options);
     panels = game_->staff_panels();
-    panels.xp_award =
-        game::BuildXPAwardUi(game_->host(), game_->assets(), &game_->scene().canvas->object(),
-                             *game_->projects().manager, *game_->projects().panels.reviews_panel);
     for (int i = 0; i < 60 * 10; ++i) game_->Step();
     member = game_->staff().members().front();
   }

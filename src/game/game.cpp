@@ -56,11 +56,10 @@ Game::Game(GameOptions options)
   scene_ = BuildOfficeScene(host_, *assets_, app_);
   projects_ = BuildProjectScene(host_, *assets_, app_, scene_);
   staff_ = BuildStaffScene(host_, *assets_, app_, scene_);
-  // A member's details on a tap. The staff's XP award after a review is built (and tested) but
-  // not yet placed in the office: the strip it needs is under the bottom bar.
+  // A member's details on a tap, and the staff's XP award beside a project's reviews.
   staff_panels_ = BuildStaffPanelsUi(host_, *assets_,
                                      scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr,
-                                     *projects_.manager, nullptr);
+                                     *projects_.manager, projects_.panels.reviews_panel);
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);

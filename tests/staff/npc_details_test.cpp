@@ -40,9 +40,6 @@ class NPCDetailsTest : public ::testing::Test {
     options.step = kStep;
     auto game = std::make_unique<game::Game>(options);
     panels = game->staff_panels();
-    panels.xp_award =
-        game::BuildXPAwardUi(game->host(), game->assets(), &game->scene().canvas->object(),
-                             *game->projects().manager, *game->projects().panels.reviews_panel);
     game->Step();  // loads the saves and spawns the staff
     return game;
   }
