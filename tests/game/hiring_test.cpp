@@ -34,15 +34,8 @@ class HiringTest : public ::testing::Test {
     for (int frame = 0; frame < static_cast<int>(seconds * 4); ++frame) game.Step();
   }
   static Currency& Coins(game::Game& game) { return game.assets().Get<Currency>("Coins"); }
-  // A tap at the middle of the button: it must be what a tap there reaches, and usable.
   static bool Press(game::Game& game, engine::ui::Button* button) {
-    if (button == nullptr || !button->IsInteractable() || !button->object().active_in_hierarchy())
-      return false;
-    game.host().EnsureUiLayout();
-    const auto* rect = button->object().GetComponent<engine::ui::RectTransform>();
-    const glm::vec2 point = rect->rect.center() * game.scene().canvas->scale_factor;
-    if (engine::ui::TapHandler(game.host(), point) != button) return false;
-    return engine::ui::Tap(game.host(), point);
+    return testing_support::Press(game, button);
   }
   // Opens the hub with the Staff button, taps Hire and buys the first hire type.
   static void BuyFirstDrive(game::Game& game) {

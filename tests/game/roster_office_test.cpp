@@ -62,16 +62,8 @@ class RosterOfficeTest : public ::testing::Test {
     return Today();
   }
 
-  // A player's tap at the middle of the button, as the automatic player taps: it must be the
-  // button a tap there reaches, and usable.
   static bool Press(game::Game& game, engine::ui::Button* button) {
-    if (button == nullptr || !button->IsInteractable() || !button->object().active_in_hierarchy())
-      return false;
-    game.host().EnsureUiLayout();
-    const auto* rect = button->object().GetComponent<engine::ui::RectTransform>();
-    const glm::vec2 point = rect->rect.center() * game.scene().canvas->scale_factor;
-    if (engine::ui::TapHandler(game.host(), point) != button) return false;
-    return engine::ui::Tap(game.host(), point);
+    return testing_support::Press(game, button);
   }
 
   static float FromSeat(const NPCController& member) {

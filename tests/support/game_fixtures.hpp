@@ -9,6 +9,7 @@
 
 #include "core/component_listener.hpp"
 #include "economy/reward_alert.hpp"
+#include "engine/ui.hpp"
 #include "game/game.hpp"
 
 namespace testing_support {
@@ -31,6 +32,18 @@ inline void RecordNotices(game::Game& game, std::vector<std::string>& notices) {
   ears.Add(game.assets().Get<GameEventData>("OnRewardAlert"), [&notices](const engine::Box& box) {
     if (const auto* info = box.As<RewardAlertInfo>()) notices.push_back(info->description);
   });
+}
+
+// A player's tap at the middle of the button, as the automatic player taps: false unless the
+// button is usable and is what a tap there reaches.
+inline bool Press(game::Game& game, engine::ui::Button* button) {
+  if (button == nullptr || !button->IsInteractable() || !button->object().active_in_hierarchy())
+    return false;
+  game.host().EnsureUiLayout();
+  const auto* rect = button->object().GetComponent<engine::ui::RectTransform>();
+  const glm::vec2 point = rect->rect.center() * game.scene().canvas->scale_factor;
+  if (engine::ui::TapHandler(game.host(), point) != button) return false;
+  return engine::ui::Tap(game.host(), point);
 }
 
 }  // namespace testing_support
