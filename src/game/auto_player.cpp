@@ -88,9 +88,7 @@ void AutoPlayer::PlayProjects() {
   if (manager == nullptr) return;
   const Project::Project* current = manager->current_project();
   if (current == nullptr) {
-    UpgradeOffice();
-    HireStaff();
-    StartAffordableProject();
+    BetweenProjects();
     return;
   }
   const ProjectPanelsUi& panels = projects_->panels;
@@ -114,7 +112,12 @@ void AutoPlayer::PlayProjects() {
       ++projects_released_;
     return;
   }
-  // Released: the office can move before the next project starts.
+  BetweenProjects();
+}
+
+void AutoPlayer::BetweenProjects() {
+  // The office can move (only now: not while a project runs) and free desks fill before the next
+  // project starts.
   UpgradeOffice();
   HireStaff();
   StartAffordableProject();

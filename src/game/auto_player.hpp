@@ -55,6 +55,7 @@ class AutoPlayer {
   // it cannot be used.
   bool PressButton(engine::ui::Button& button);
   void PlayProjects();
+  void BetweenProjects();
   bool StartAffordableProject();
   void BuyMarketing();
   void TapStaff();
