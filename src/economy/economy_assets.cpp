@@ -30,4 +30,5 @@ void RegisterEconomyComponents(engine::ComponentTypes& types) {
   types.Register<RewardAlertPanel>("RewardAlertPanel");
   types.Register<CombinedIdleButton>("CombinedIdleButton");
   types.Register<CombinedSubIdleButton>("CombinedSubIdleButton");
+  types.Register<CurrencyCostPairingUI>("CurrencyCostPairingUI");
 }

@@ -243,6 +243,12 @@ class SpeedUpButton : public engine::Component {
 // A currency icon with a price.
 class CurrencyCostPairingUI : public engine::Component {
  public:
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_icon", &CurrencyCostPairingUI::_icon);
+    t.Field("_text_mesh_pro_ugui", &CurrencyCostPairingUI::_text_mesh_pro_ugui);
+  }
+
   engine::ui::Image* _icon = nullptr;
   engine::ui::Text* _text_mesh_pro_ugui = nullptr;
 

@@ -78,17 +78,23 @@ StaffPanelsUi BuildStaffPanelsUi(engine::Host& host, const engine::AssetRegistry
                                  engine::SceneObject* canvas, Project::ProjectManager& manager,
                                  Project::ProjectReviewsPanel* reviews_panel) {
   StaffPanelsUi panels;
+  // The list first, so that a member's details open over it.
+  panels.upgrades = Place<NPC::NPCUpgradePanelManager>(assets, canvas, "Upgrade List");
   panels.details = Place<NPC::NPCDetailsPanel>(assets, canvas, "NPC Details Panel");
+  engine::SceneObject& wiring = host.CreateObject("Staff Panels");
+  wiring.SetActive(false);
+  auto& listen = wiring.AddComponent<ComponentListener>();
+  if (NPC::NPCUpgradePanelManager* upgrades = panels.upgrades; upgrades != nullptr) {
+    if (auto* show = assets.Find<GameEvent>("OnShowUpgradeList"))
+      listen.Add(*show, [upgrades] { upgrades->SetActive(true); });
+  }
   if (NPC::NPCDetailsPanel* details = panels.details; details != nullptr) {
-    engine::SceneObject& wiring = host.CreateObject("Staff Panels");
-    wiring.SetActive(false);
-    auto& listen = wiring.AddComponent<ComponentListener>();
     if (auto* show = assets.Find<GameEventData>("OnShowNPCDetailsPanel"))
       listen.Add(*show, [details](const engine::Box& member) { details->Show(member); });
     if (auto* with_stats = assets.Find<GameEventData>("OnShowNPCDetailsPanelWithStats"))
       listen.Add(*with_stats, [details](const engine::Box& pair) { details->ShowWithStats(pair); });
-    wiring.SetActive(true);
   }
+  wiring.SetActive(true);
   if (reviews_panel != nullptr)
     panels.xp_award = BuildXPAwardUi(host, assets, canvas, manager, *reviews_panel);
   return panels;

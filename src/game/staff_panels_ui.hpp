@@ -12,12 +12,14 @@
 namespace game {
 
 struct StaffPanelsUi {
-  NPC::NPCDetailsPanel* details = nullptr;     // "NPC Details Panel"
+  NPC::NPCUpgradePanelManager* upgrades = nullptr;  // "Upgrade List"
+  NPC::NPCDetailsPanel* details = nullptr;          // "NPC Details Panel"
   NPC::NPCXPPanelManager* xp_award = nullptr;  // "XP Award Panel"
 };
 
-// Instantiates the "NPC Details Panel" and "XP Award Panel" prefabs on the canvas (a missing
-// prefab or canvas is logged and leaves its panel out) and connects them:
+// Instantiates the "Upgrade List", "NPC Details Panel" and "XP Award Panel" prefabs on the canvas
+// (a missing prefab or canvas is logged and leaves its panel out) and connects them:
+//   - "OnShowUpgradeList" opens the list of members (its rows open their details);
 //   - "OnShowNPCDetailsPanel" opens the details panel following the member in the payload;
 //   - "OnShowNPCDetailsPanelWithStats" opens it with a finished training's gains;
 //   - the manager's completed channel marks the current project as owed its XP award;

@@ -62,7 +62,9 @@ std::string SkillLine(std::string_view label, float skill, const TrainingStatsGr
   return line;
 }
 
-std::string Whole(float value) { return engine::FormatN0(value); }
+std::string Whole(float value) {
+  return engine::FormatN0(value);
+}
 
 }  // namespace
 
@@ -79,6 +81,7 @@ void NPCDetailsPanel::Awake() {
   Bind(_fire_npc_button, this, "FireNPC", [this] { FireNPC(); });
   Bind(_stop_break_button, this, "StopBreak", [this] { StopBreak(); });
   Bind(_close_button, this, "Hide", [this] { Hide(); });
+  if (_training_offers != nullptr) _training_offers->on_bought = [this] { UpdateText(); };
   if (_canvas_group_controller != nullptr) {
     _canvas_group_controller->on_show_hide.Add({this, "OnShowHide"}, [this](bool shown) {
       if (!shown) StopUpdating();
@@ -93,9 +96,12 @@ void NPCDetailsPanel::OnDestroy() {
   Unbind(_close_button, this, "Hide");
   if (listening_) _canvas_group_controller->on_show_hide.Remove({this, "OnShowHide"});
   listening_ = false;
+  if (_training_offers != nullptr) _training_offers->on_bought = nullptr;
 }
 
-void NPCDetailsPanel::Show(const engine::Box& my_object) { Show(my_object.As<NPCController>()); }
+void NPCDetailsPanel::Show(const engine::Box& my_object) {
+  Show(my_object.As<NPCController>());
+}
 
 void NPCDetailsPanel::Show(NPCController* npc_controller) {
   if (npc_controller == nullptr) return;
@@ -159,6 +165,9 @@ void NPCDetailsPanel::UpdateText() {
   SetText(_state_display, state != nullptr ? state->display_name : std::string());
   if (_xp_system_ui_bar != nullptr) _xp_system_ui_bar->Setup(data.xp_system);
   SetText(_training_points, engine::FormatN0(data.level_currency_available()));
+  const TrainingType* training = _curr_npc_controller->curr_active_training_type;
+  SetText(_training_type, training != nullptr ? training->display_name : std::string());
+  if (_training_offers != nullptr) _training_offers->Show(_curr_npc_controller);
 }
 
 void NPCDetailsPanel::UpdateStaminaBar() {
@@ -200,6 +209,43 @@ void NPCDetailsPanel::Hide() {
   if (_canvas_group_controller != nullptr) _canvas_group_controller->Hide();
 }
 
+// --- NPCTrainingOffersPanel -----------------------------------------------------------------
+
+void NPCTrainingOffersPanel::Show(NPCController* member) {
+  for (NPCAssignTrainingPanel* row : rows) row->object().SetActive(false);
+  if (member == nullptr || member->curr_active_training_type != nullptr || _trainings == nullptr)
+    return;
+  std::size_t used = 0;
+  for (TrainingType* type : _trainings->values) {
+    if (type == nullptr || !type->unlocked) continue;
+    NPCAssignTrainingPanel* row = PooledRow(rows, used, _row_template, _content, name());
+    if (row == nullptr) break;
+    std::string prices;
+    for (const CurrencyCostPairing& pairing : type->currency_cost_pairings) {
+      if (!prices.empty()) prices += " ";
+      const CurrencyType* currency = pairing.currency != nullptr ? pairing.currency->type : nullptr;
+      if (currency != nullptr && !currency->icon.empty())
+        prices += "<sprite name=\"" + currency->icon + "\">";
+      prices += engine::FormatN0(pairing.cost);
+    }
+    const auto bought = [this, member, type] {
+      member->StartTraining(*type);
+      if (on_bought) on_bought();
+    };
+    row->Setup(member->npc_data(), bought,
+               engine::FormatComposite(_button_format, {type->display_name, prices}), _button_color,
+               type);
+    ++used;
+  }
+}
+
+std::vector<NPCAssignTrainingPanel*> NPCTrainingOffersPanel::OfferedRows() const {
+  std::vector<NPCAssignTrainingPanel*> offered;
+  for (NPCAssignTrainingPanel* row : rows)
+    if (row->object().active_self()) offered.push_back(row);
+  return offered;
+}
+
 // --- NPCXPPanel ------------------------------------------------------------------------------
 
 void NPCXPPanel::Load(NPCController* npc_controller) {
@@ -216,9 +262,13 @@ void NPCXPPanel::Animate() {
 
 // --- NPCXPPanelManager -----------------------------------------------------------------------
 
-void NPCXPPanelManager::Awake() { Bind(_close_button, this, "Hide", [this] { Hide(); }); }
+void NPCXPPanelManager::Awake() {
+  Bind(_close_button, this, "Hide", [this] { Hide(); });
+}
 
-void NPCXPPanelManager::OnDestroy() { Unbind(_close_button, this, "Hide"); }
+void NPCXPPanelManager::OnDestroy() {
+  Unbind(_close_button, this, "Hide");
+}
 
 void NPCXPPanelManager::ProjectCompleted() {
   if (_current_project == nullptr) return;
@@ -228,8 +278,7 @@ void NPCXPPanelManager::ProjectCompleted() {
 }
 
 NPCXPPanel* NPCXPPanelManager::Row(std::size_t index) {
-  return PooledRow(_npc_xp_panels, index, _npc_xp_panel_template, _content_rect_transform,
-                   name());
+  return PooledRow(_npc_xp_panels, index, _npc_xp_panel_template, _content_rect_transform, name());
 }
 
 void NPCXPPanelManager::Setup() {
@@ -245,8 +294,8 @@ void NPCXPPanelManager::Setup() {
       ++used;
     }
   }
-  set_up_for_ = _current_project != nullptr ? _current_project->Value()
-                                            : std::shared_ptr<Project::Project>();
+  set_up_for_ =
+      _current_project != nullptr ? _current_project->Value() : std::shared_ptr<Project::Project>();
   AwardIfOwed();
 }
 
@@ -262,10 +311,11 @@ void NPCXPPanelManager::AwardXP() {
       _current_project != nullptr ? _current_project->Value().get() : nullptr;
   if (project == nullptr) return;
   const float contributions = static_cast<float>(project->GetTotalContributions());
-  const float awarded = _xp_awarded_curve != nullptr ? _xp_awarded_curve->Evaluate(contributions) : 0.0f;
-  const float factor =
-      _bell_curve != nullptr ? _bell_curve->Evaluate(2.0f * host().random().Range(0.0f, 1.0f))
-                             : 1.0f;
+  const float awarded =
+      _xp_awarded_curve != nullptr ? _xp_awarded_curve->Evaluate(contributions) : 0.0f;
+  const float factor = _bell_curve != nullptr
+                           ? _bell_curve->Evaluate(2.0f * host().random().Range(0.0f, 1.0f))
+                           : 1.0f;
   const double xp = static_cast<double>(awarded * factor);
   last_award_ = xp;
   engine::Log(name() + " [AwardXP] Granting xp " + engine::FormatGeneral(xp));
@@ -296,7 +346,9 @@ void NPCEncouragementPanel::Awake() {
   Hide();
 }
 
-void NPCEncouragementPanel::OnDestroy() { Unbind(_button, this, "ButtonClick"); }
+void NPCEncouragementPanel::OnDestroy() {
+  Unbind(_button, this, "ButtonClick");
+}
 
 void NPCEncouragementPanel::Setup() {
   _num_taps = 0;
@@ -376,7 +428,9 @@ void NPCUpgradePanelManager::SetActive(bool active) {
   if (_canvas_group_controller != nullptr) _canvas_group_controller->SetShown(active);
 }
 
-void NPCUpgradePanelManager::Refresh() { UpdateNPCList(); }
+void NPCUpgradePanelManager::Refresh() {
+  UpdateNPCList();
+}
 
 void NPCUpgradePanelManager::UpdateNPCList() {
   for (NPCUpgradePanel* row : rows) row->object().SetActive(false);
@@ -387,7 +441,8 @@ void NPCUpgradePanelManager::UpdateNPCList() {
     NPCUpgradePanel* row =
         PooledRow(rows, used, _npc_upgrade_panel_template, _content_transform, name());
     if (row == nullptr) break;
-    row->Setup(member, [this, member] { ShowNPCDetailsPanel(member); }, "Upgrade");
+    row->Setup(
+        member, [this, member] { ShowNPCDetailsPanel(member); }, "Upgrade");
     ++used;
   }
 }
@@ -405,6 +460,7 @@ void RegisterDetailsComponents(engine::ComponentTypes& types) {
   types.Register<NPCEncouragementPanel>("NPCEncouragementPanel");
   types.Register<NPCUpgradePanel>("NPCUpgradePanel");
   types.Register<NPCUpgradePanelManager>("NPCUpgradePanelManager");
+  types.Register<NPCTrainingOffersPanel>("NPCTrainingOffersPanel");
 }
 
 }  // namespace NPC

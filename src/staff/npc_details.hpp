@@ -19,6 +19,7 @@
 #include "engine/ui.hpp"
 #include "staff/npc_data.hpp"
 #include "staff/npc_lists.hpp"
+#include "staff/training.hpp"
 
 class AnimationCurveSO;
 class XPSystemUIBar;
@@ -55,6 +56,8 @@ class StaminaBar : public engine::Component {
 // While it follows a member (after `Show`), it refreshes the stamina bar and the stop-break
 // button every `_refresh_seconds`; hiding stops that loop, and so does a member that is fired or
 // leaves the office (the panel hides).
+class NPCTrainingOffersPanel;
+
 class NPCDetailsPanel : public engine::Component {
  public:
   template <class Table>
@@ -77,6 +80,7 @@ class NPCDetailsPanel : public engine::Component {
     t.Field("_stamina_bar", &NPCDetailsPanel::_stamina_bar);
     t.Field("_refresh_seconds", &NPCDetailsPanel::_refresh_seconds);
     t.Field("_npc_controllers", &NPCDetailsPanel::_npc_controllers);
+    t.Field("_training_offers", &NPCDetailsPanel::_training_offers);
   }
 
   engine::ui::ShowHide* _canvas_group_controller = nullptr;
@@ -99,6 +103,7 @@ class NPCDetailsPanel : public engine::Component {
   // The spawner's active members: a member that leaves them (fired, or gone with its office) is
   // no longer followed, since its character may come back from the pool as somebody else.
   NPCControllers* _npc_controllers = nullptr;
+  NPCTrainingOffersPanel* _training_offers = nullptr;  // may be unset
 
   // Follows the member in the payload (an NPCController) and shows the panel.
   void Show(const engine::Box& my_object);
@@ -114,7 +119,9 @@ class NPCDetailsPanel : public engine::Component {
   void Hide();
 
   NPCController* curr_npc_controller() const { return _curr_npc_controller; }
-  bool shown() const { return _canvas_group_controller != nullptr && _canvas_group_controller->shown(); }
+  bool shown() const {
+    return _canvas_group_controller != nullptr && _canvas_group_controller->shown();
+  }
 
   void Awake() override;
   void OnDestroy() override;
@@ -128,6 +135,36 @@ class NPCDetailsPanel : public engine::Component {
   std::unique_ptr<TrainingStatsGranted> _training_stats_granted;
   engine::RoutineHandle _update_while_active;
   bool listening_ = false;
+};
+
+// The trainings a member can take, in its details panel: one assignment row per unlocked type,
+// whose button pays for the type and starts it on the member. A member already in training is
+// offered none (the details show its running training instead).
+class NPCTrainingOffersPanel : public engine::Component {
+ public:
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_row_template", &NPCTrainingOffersPanel::_row_template);
+    t.Field("_content", &NPCTrainingOffersPanel::_content);
+    t.Field("_trainings", &NPCTrainingOffersPanel::_trainings);
+    t.Field("_button_format", &NPCTrainingOffersPanel::_button_format);
+    t.Field("_button_color", &NPCTrainingOffersPanel::_button_color);
+  }
+
+  const engine::Prefab* _row_template = nullptr;  // an NPCAssignTrainingPanel row
+  engine::SceneObject* _content = nullptr;
+  Trainings* _trainings = nullptr;
+  // The button's text: {0} the type's name, {1} its currency prices.
+  std::string _button_format = "{0} {1}";
+  engine::ui::Color _button_color{1.0f, 1.0f, 1.0f, 1.0f};
+  std::vector<NPCAssignTrainingPanel*> rows;
+  // After a bought training has started (the details panel refreshes its texts).
+  std::function<void()> on_bought;
+
+  // Rows for `member`, or none without one or while it trains.
+  void Show(NPCController* member);
+  // The rows on offer now (active), in the order of the training list.
+  std::vector<NPCAssignTrainingPanel*> OfferedRows() const;
 };
 
 // One member's row in the XP award: portrait and XP bar, animated from before the award to after.
@@ -197,7 +234,7 @@ class NPCXPPanelManager : public engine::Component {
   void AwardIfOwed();
   NPCXPPanel* Row(std::size_t index);
 
-  std::weak_ptr<Project::Project> owed_;       // completed here and not yet awarded
+  std::weak_ptr<Project::Project> owed_;        // completed here and not yet awarded
   std::weak_ptr<Project::Project> set_up_for_;  // the project the rows show
   double last_award_ = 0;
 };

@@ -8,7 +8,9 @@
 #include "economy/currency.hpp"
 #include "game/game.hpp"
 #include "staff/npc_controller.hpp"
+#include "staff/npc_details.hpp"
 #include "support/fixtures.hpp"
+#include "support/game_fixtures.hpp"
 
 namespace {
 
@@ -57,7 +59,8 @@ TEST_F(TrainingTest, ABoughtTrainingRunsAtTheSpotAndATapCollectsTheGains) {
   const NPC::NPCData before = data;
 
   NPC::NPCAssignTrainingPanel& row = Row();
-  row.Setup(data, [&] { member->StartTraining(type); }, "Train", {1, 1, 1, 1}, &type);
+  row.Setup(
+      data, [&] { member->StartTraining(type); }, "Train", {1, 1, 1, 1}, &type);
   row.ButtonClicked(data);
   EXPECT_DOUBLE_EQ(coins().Value(), 100);
   EXPECT_EQ(member->curr_active_training_type, &type);
@@ -145,7 +148,8 @@ TEST_F(TrainingTest, APriceBeyondTheCoinsOrThePointsIsRefused) {
     const int spent = data.level_currency_spent;
     bool clicked = false;
     NPC::NPCAssignTrainingPanel& row = Row();
-    row.Setup(data, [&] { clicked = true; }, "Train", {1, 1, 1, 1}, &type);
+    row.Setup(
+        data, [&] { clicked = true; }, "Train", {1, 1, 1, 1}, &type);
     row.ButtonClicked(data);
     EXPECT_EQ(clicked, c.bought) << c.coins << " " << c.points_cost;
     EXPECT_DOUBLE_EQ(coins().Value(), c.bought ? 0 : c.coins);
@@ -176,7 +180,8 @@ TEST_F(TrainingTest, TheRowShowsTheMembersPointsSkillsAndPriceAndGreysOutWhatItC
   const engine::ui::Color green{0, 1, 0, 1};
 
   coins().Set(type.currency_cost_pairings[0].cost);
-  row.Setup(data, [] {}, "Train", green, &type);
+  row.Setup(
+      data, [] {}, "Train", green, &type);
   EXPECT_EQ(row._name->text, data.name);
   EXPECT_EQ(row._training_points_text->text, std::to_string(data.level_currency_available()));
   const std::vector<std::string> expected = {"DMG", "CAP", "SPD", "RNG", "", ""};
@@ -189,7 +194,8 @@ TEST_F(TrainingTest, TheRowShowsTheMembersPointsSkillsAndPriceAndGreysOutWhatItC
   EXPECT_EQ(row._button_text->color, green);
 
   coins().Set(type.currency_cost_pairings[0].cost - 1);
-  row.Setup(data, [] {}, "Train", green, &type);
+  row.Setup(
+      data, [] {}, "Train", green, &type);
   EXPECT_FALSE(row._button->interactable);
   EXPECT_EQ(row._button_text->color, (engine::ui::Color{1, 0, 0, 1}));
 }
@@ -218,3 +224,33 @@ TEST_F(TrainingTest, ATypeUnlocksAtItsLevelAndStaysUnlockedAcrossASave) {
 }
 
 }  // namespace
+
+// The details panel offers one row per unlocked type; a tap on a row's button pays and starts the
+// training, after which the panel shows the training and offers none.
+TEST_F(TrainingTest, TheDetailsPanelOffersTheUnlockedTypesAndATapStartsOne) {
+  NPC::NPCDetailsPanel* details = game->staff_panels().details;
+  ASSERT_NE(details, nullptr);
+  ASSERT_NE(details->_training_offers, nullptr);
+  NPC::TrainingType& type = Type("TrainingWorkshop");
+  const double price = type.currency_cost_pairings[0].cost;
+
+  coins().Set(price - 1);  // short of the price: offered, but the button is refused
+  details->Show(member);
+  std::vector<NPC::NPCAssignTrainingPanel*> rows = details->_training_offers->OfferedRows();
+  int unlocked = 0;
+  for (const NPC::TrainingType* each : game->assets().Get<NPC::Trainings>("Trainings").values)
+    unlocked += each->unlocked ? 1 : 0;
+  ASSERT_EQ(static_cast<int>(rows.size()), unlocked);
+  ASSERT_EQ(rows.front()->training_type(), &type);
+  EXPECT_FALSE(testing_support::Press(*game, rows.front()->_button));
+  EXPECT_EQ(rows.front()->_button_text->color, (engine::ui::Color{1, 0, 0, 1}));
+
+  coins().Set(price);
+  details->Show(member);
+  rows = details->_training_offers->OfferedRows();
+  ASSERT_TRUE(testing_support::Press(*game, rows.front()->_button));
+  EXPECT_DOUBLE_EQ(coins().Value(), 0);
+  EXPECT_EQ(member->curr_active_training_type, &type);
+  EXPECT_EQ(details->_training_type->text, type.display_name);
+  EXPECT_TRUE(details->_training_offers->OfferedRows().empty());
+}
