@@ -11,6 +11,12 @@
 namespace game {
 namespace {
 constexpr float kDecisionInterval = 0.5f;  // real seconds between the player's decisions
+// A candidate replaces the weakest employee only with this many times its skills.
+constexpr float kClearlyBetter = 1.25f;
+
+float Skills(const NPC::NPCData& data) {
+  return data.animation + data.writing + data.voice_acting + data.sound;
+}
 }  // namespace
 
 AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const ProjectScene& projects,
@@ -38,6 +44,7 @@ void AutoPlayer::Step() {
     next_decision_ = real_now + engine::ToTimeUnits(kDecisionInterval);
     PlayProjects();
     HireCandidate();
+    TrainStaff();
     BuyMarketing();
     TapStaff();
   }
@@ -129,8 +136,9 @@ bool AutoPlayer::HireStaff() {
     return false;
   NPC::NPCStaffManager& roster = *staff_->roster;
   NPC::NPCHirePanelManager& drives = *staff_->hire_list;
-  if (!roster.CanPurchaseMoreStaff() || roster._ia_worker_purchase == nullptr ||
-      drives._is_waiting_for_hire || !staff_->purchase_list->_curr_active_npc_purchase_panels.empty())
+  if ((!roster.CanPurchaseMoreStaff() && !StudioFull()) || roster._ia_worker_purchase == nullptr ||
+      drives._is_waiting_for_hire ||
+      !staff_->purchase_list->_curr_active_npc_purchase_panels.empty())
     return false;
   // The cheapest drive, when its cost and the hire after it still leave a month of salaries.
   NPC::NPCHirePanel* cheapest = nullptr;
@@ -161,18 +169,27 @@ bool AutoPlayer::HireCandidate() {
     return false;
   NPC::NPCStaffManager& roster = *staff_->roster;
   NPC::NPCPurchasePanelManager& candidates = *staff_->purchase_list;
-  if (candidates._curr_active_npc_purchase_panels.empty() || !roster.CanPurchaseMoreStaff() ||
-      roster._ia_worker_purchase == nullptr)
+  if (candidates._curr_active_npc_purchase_panels.empty() || roster._ia_worker_purchase == nullptr)
     return false;
   const double price = roster._ia_worker_purchase->next_cost();
   if (coins_->Value() - price < MonthOfSalaries()) return false;
-  const auto skills = [](const NPC::NPCData& data) {
-    return data.animation + data.writing + data.voice_acting + data.sound;
-  };
   NPC::NPCPurchasePanel* best = nullptr;
   for (NPC::NPCPurchasePanel* row : candidates._curr_active_npc_purchase_panels)
-    if (best == nullptr || skills(row->npc_data) > skills(best->npc_data)) best = row;
+    if (best == nullptr || Skills(row->npc_data) > Skills(best->npc_data)) best = row;
   if (best == nullptr || best->_button == nullptr) return false;
+  if (!roster.CanPurchaseMoreStaff()) {
+    if (!StudioFull()) return false;
+    // The weakest employee not in the middle of a training makes room for a clearly better one.
+    NPC::NPCController* weakest = nullptr;
+    for (NPC::NPCController* member : staff_->members())
+      if (!member->is_contractor && member->curr_active_training_type == nullptr &&
+          (weakest == nullptr || Skills(member->npc_data()) < Skills(weakest->npc_data())))
+        weakest = member;
+    if (weakest == nullptr ||
+        Skills(best->npc_data) < kClearlyBetter * Skills(weakest->npc_data()) || !Fire(*weakest) ||
+        !roster.CanPurchaseMoreStaff())
+      return false;
+  }
   NPC::NPCManagementPanel& hub = *staff_->hub;
   hub.ShowPanel3();
   candidates.RefreshNPCsInList();
@@ -185,11 +202,85 @@ bool AutoPlayer::HireCandidate() {
   return true;
 }
 
+bool AutoPlayer::Fire(NPC::NPCController& member) {
+  NPC::NPCStaffManagementPanelManager* list = staff_->management_panel;
+  if (list == nullptr || list->_confirm_yes == nullptr) return false;
+  NPC::NPCManagementPanel& hub = *staff_->hub;
+  hub.ShowPanel2();
+  NPC::NPCDetailsSection* row = nullptr;
+  for (NPC::NPCDetailsSection* candidate : list->rows)
+    if (candidate->_npc_controller == &member && candidate->object().active_self()) row = candidate;
+  const bool fired = row != nullptr && row->_button != nullptr && PressButton(*row->_button) &&
+                     list->pending_fire() == &member && PressButton(*list->_confirm_yes);
+  hub.Hide();
+  if (!fired) return false;
+  ++fired_;
+  return true;
+}
+
+void AutoPlayer::TrainStaff() {
+  if (staff_ == nullptr || staff_panels_ == nullptr || staff_panels_->details == nullptr ||
+      coins_ == nullptr)
+    return;
+  NPC::NPCDetailsPanel& details = *staff_panels_->details;
+  const std::vector<NPC::NPCController*> members = staff_->members();
+  for (NPC::NPCController* member : members) {
+    // A finished training waits for a tap on the member; the details then show the gains.
+    if (member->training_complete() && !member->is_slacking_off() &&
+        (member->contribution_controller == nullptr ||
+         !member->contribution_controller->can_go_on_fire)) {
+      member->HandleClick();
+      if (!member->training_complete()) ++trainings_collected_;
+      details.Hide();
+    }
+  }
+  if (details._training_offers == nullptr) return;
+  for (NPC::NPCController* member : members) {
+    if (member->is_contractor || member->curr_active_training_type != nullptr) continue;
+    details.Show(member);
+    NPC::NPCAssignTrainingPanel* choice = nullptr;
+    double choice_price = 0;
+    for (NPC::NPCAssignTrainingPanel* row : details._training_offers->OfferedRows()) {
+      const NPC::TrainingType* type = row->training_type();
+      if (type == nullptr || row->_button == nullptr || !row->_button->interactable) continue;
+      double price = 0;
+      for (const CurrencyCostPairing& pairing : type->currency_cost_pairings)
+        if (pairing.currency == coins_) price += pairing.cost;
+      if (coins_->Value() - price < Reserve()) continue;
+      if (choice == nullptr || price > choice_price) {
+        choice = row;
+        choice_price = price;
+      }
+    }
+    const double before = coins_->Value();
+    if (choice != nullptr) PressButton(*choice->_button);
+    details.Hide();
+    if (member->curr_active_training_type != nullptr) {
+      ++trainings_started_;
+      spent_on_training_ += std::max(0.0, before - coins_->Value());
+      return;  // one purchase per decision
+    }
+  }
+}
+
 double AutoPlayer::MonthOfSalaries() const {
   if (staff_ == nullptr) return 0;
   double yearly = 0;
   for (const NPC::NPCController* member : staff_->members()) yearly += member->npc_data().salary;
   return yearly / 12.0;
+}
+
+double AutoPlayer::Reserve() const {
+  const bool office_filling = staff_ != nullptr && staff_->roster != nullptr &&
+                              staff_->roster->NumSpots() - staff_->roster->NumFullLocations() <= 1;
+  return marketing_reserve_ + MonthOfSalaries() + (office_filling ? NextOfficePrice() : 0.0);
+}
+
+bool AutoPlayer::StudioFull() const {
+  const Office::OfficePanel* panel = scene_.office_panel;
+  return staff_ != nullptr && staff_->roster != nullptr &&
+         !staff_->roster->CanPurchaseMoreStaff() && panel != nullptr &&
+         !panel->NextOfficeAvailable();
 }
 
 double AutoPlayer::NextOfficePrice() const {
@@ -287,12 +378,8 @@ void AutoPlayer::BuyMarketing() {
   if (panel == nullptr || coins_ == nullptr) return;
   for (const Marketing::MarketingOptionPurchaseSection* section : panel->sections)
     if (section->in_progress()) return;  // one campaign at a time
-  // The dearest campaign that leaves enough for the next project, a month of salaries and, once
-  // at most one desk is free, the next office (the player saves up for it).
-  const bool office_filling = staff_ != nullptr && staff_->roster != nullptr &&
-                              staff_->roster->NumSpots() - staff_->roster->NumFullLocations() <= 1;
-  const double reserve =
-      marketing_reserve_ + MonthOfSalaries() + (office_filling ? NextOfficePrice() : 0.0);
+  // The dearest campaign that leaves the reserve (the player saves up for the next office).
+  const double reserve = Reserve();
   Marketing::MarketingOptionPurchaseSection* choice = nullptr;
   for (Marketing::MarketingOptionPurchaseSection* section : panel->sections) {
     if (!section->CanPurchase()) continue;

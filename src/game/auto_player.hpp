@@ -6,6 +6,7 @@
 #include "engine/host.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
+#include "game/staff_panels_ui.hpp"
 #include "game/staff_scene.hpp"
 #include "staff/npc_data_template.hpp"
 
@@ -20,7 +21,10 @@ namespace game {
 // back to work, with a tap on their chat bubble. Between two projects it moves the studio into
 // the next office when the money covers the move and still a month of salaries, and it fills a
 // free desk with a candidate from the first hire type when the hiring price leaves the same
-// reserve.
+// reserve. In the last office, once every desk is taken, it still runs drives and lets its
+// weakest employee go for a candidate clearly better. It trains a member through its details
+// panel when the member has the training points and the money leaves the marketing reserve, and
+// collects a finished training with a tap on the member.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -41,13 +45,19 @@ class AutoPlayer {
   int office_upgrades() const { return office_upgrades_; }
   int hires() const { return hires_; }
   int drives() const { return drives_; }  // recruitment drives bought
+  int fired() const { return fired_; }    // employees let go for better candidates
+  int trainings_started() const { return trainings_started_; }
+  int trainings_collected() const { return trainings_collected_; }
   // Coins the player spent this run, by what they bought.
   double spent_on_projects() const { return spent_on_projects_; }
   double spent_on_marketing() const { return spent_on_marketing_; }
   double spent_on_offices() const { return spent_on_offices_; }
   double spent_on_hires() const { return spent_on_hires_; }  // drives and hiring prices
+  double spent_on_training() const { return spent_on_training_; }
   // The staff whose bubbles it taps; none until set.
   void set_staff(const StaffScene* staff) { staff_ = staff; }
+  // The details panels through which it trains; no training until set.
+  void set_staff_panels(const StaffPanelsUi* panels) { staff_panels_ = panels; }
 
  private:
   bool TapWidget(const engine::Component& widget);
@@ -62,8 +72,18 @@ class AutoPlayer {
   bool UpgradeOffice();
   // Buys the cheapest recruitment drive through the staff hub's row button.
   bool HireStaff();
-  // Hires the best offered candidate through its row button.
+  // Hires the best offered candidate through its row button; with every desk of the last office
+  // taken, first fires the weakest employee when the candidate is clearly better.
   bool HireCandidate();
+  // Fires `member` through the staff list's row button and its question.
+  bool Fire(NPC::NPCController& member);
+  // Buys the dearest training a member can take, and collects finished ones.
+  void TrainStaff();
+  // What the marketing must leave: the next project, a month of salaries and, once at most one
+  // desk is free, the next office.
+  double Reserve() const;
+  // With every desk taken, no office left to move into.
+  bool StudioFull() const;
   // A month of the staff's salaries, in coins.
   double MonthOfSalaries() const;
   // The price of the next office; 0 at the last one.
@@ -73,6 +93,7 @@ class AutoPlayer {
   const OfficeScene& scene_;
   const ProjectScene* projects_ = nullptr;
   const StaffScene* staff_ = nullptr;
+  const StaffPanelsUi* staff_panels_ = nullptr;
   Currency* coins_ = nullptr;
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;
@@ -89,6 +110,10 @@ class AutoPlayer {
   int office_upgrades_ = 0;
   int hires_ = 0;
   int drives_ = 0;
+  int fired_ = 0;
+  int trainings_started_ = 0;
+  int trainings_collected_ = 0;
+  double spent_on_training_ = 0;
   double spent_on_hires_ = 0;
   double spent_on_projects_ = 0;
   double spent_on_marketing_ = 0;

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "economy/xp_system.hpp"
 #include "engine/format.hpp"
 #include "engine/platform.hpp"
 #include "game/content.hpp"
@@ -63,6 +65,7 @@ Game::Game(GameOptions options)
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);
+    auto_player_->set_staff_panels(&staff_panels_);
   }
   host_.SetUiLayout([this] { LayOutCanvases(); });
   LayoutUi();
@@ -217,7 +220,11 @@ std::string Game::Summary(const RunReport& run) const {
     if (auto_player_)
       text += " (the automatic player tapped them " +
               Count(auto_player_->staff_taps(), "time", "times") + ")";
-    text += ".";
+    int highest_level = 0;
+    for (const NPC::NPCController* member : staff_.members())
+      if (const XPSystemWorld* xp = member->npc_data().xp_system)
+        highest_level = std::max(highest_level, xp->curr_level());
+    text += fmt::format(", the highest at level {}.", highest_level);
     const NPC::NPCStaffManager& roster = *staff_.roster;
     text += fmt::format("\nSalaries: {} coins paid over {} this run.",
                         engine::FormatN0(roster.salaries_paid),
@@ -243,13 +250,18 @@ std::string Game::Summary(const RunReport& run) const {
         Count(auto_player_->office_upgrades(), "office move", "office moves"),
         Count(auto_player_->hires(), "hire", "hires"),
         Count(auto_player_->drives(), "recruitment drive", "recruitment drives"));
+    text += fmt::format("\nTraining: {} started, {} collected; {} let go for better candidates.",
+                        Count(auto_player_->trainings_started(), "training", "trainings"),
+                        engine::FormatN0(auto_player_->trainings_collected()),
+                        Count(auto_player_->fired(), "employee", "employees"));
     text += fmt::format(
-        "\nThe automatic player spent {} coins on projects, {} on marketing, {} on offices and {} "
-        "on hiring.",
+        "\nThe automatic player spent {} coins on projects, {} on marketing, {} on offices, {} "
+        "on hiring and {} on training.",
         engine::FormatN0(auto_player_->spent_on_projects()),
         engine::FormatN0(auto_player_->spent_on_marketing()),
         engine::FormatN0(auto_player_->spent_on_offices()),
-        engine::FormatN0(auto_player_->spent_on_hires()));
+        engine::FormatN0(auto_player_->spent_on_hires()),
+        engine::FormatN0(auto_player_->spent_on_training()));
   }
   const User::Data::UserDataManager& data = *app_.data_manager;
   if (data.is_user_data_loaded()) {

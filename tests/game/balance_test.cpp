@@ -1,5 +1,6 @@
 // The first world's money, as bands over seeded runs: the automatic player moves into the second
-// office within its first two months and never goes into debt while the payroll grows; a studio
+// office within its first two months and never goes into debt while the payroll grows, and its
+// team grows, trains and levels up; a studio
 // that stops releasing runs dry and lives on the weekly grant.
 #include <gtest/gtest.h>
 
@@ -8,8 +9,10 @@
 
 #include "core/component_listener.hpp"
 #include "economy/currency.hpp"
+#include "economy/xp_system.hpp"
 #include "game/game.hpp"
 #include "office/office_data.hpp"
+#include "staff/npc_controller.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
@@ -36,7 +39,7 @@ class BalanceTest : public ::testing::Test {
   testing_support::TempDir folder;
 };
 
-TEST_F(BalanceTest, TheAutomaticPlayerGrowsIntoTheSecondOfficeAndPaysItsStaffEveryMonth) {
+TEST_F(BalanceTest, TheAutomaticPlayerGrowsIntoTheSecondOfficeAndPaysAndTrainsItsStaff) {
   auto game = Start(true, 7);
   const NPC::NPCStaffManager& roster = *game->staff().roster;
   int second_office_day = -1;
@@ -66,6 +69,13 @@ TEST_F(BalanceTest, TheAutomaticPlayerGrowsIntoTheSecondOfficeAndPaysItsStaffEve
   EXPECT_EQ(unpaid_months, 0);
   const game::AutoPlayer& player = *game->auto_player();
   EXPECT_GT(player.hires(), 0);  // the payroll grows with the office
+  EXPECT_GT(game->staff().members().size(), 3u);
+  EXPECT_GE(player.trainings_collected(), 1);
+  EXPECT_GT(player.spent_on_training(), 0);
+  int highest_level = 0;
+  for (const NPC::NPCController* member : game->staff().members())
+    highest_level = std::max(highest_level, member->npc_data().xp_system->curr_level());
+  EXPECT_GT(highest_level, 1);
   // Salaries are the studio's running cost: more than its productions and hiring together.
   EXPECT_GT(roster.salaries_paid, player.spent_on_projects() + player.spent_on_hires());
 }
