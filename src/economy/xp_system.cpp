@@ -65,6 +65,10 @@ int XPSystemWorld::curr_level() const {
   return _xp_idle_attribute == nullptr ? 0 : _xp_idle_attribute->curr_tier_curr_level();
 }
 
+int XPSystemWorld::cascade_level() const {
+  return _xp_idle_attribute == nullptr ? 0 : _xp_idle_attribute->GetCascadeLevel();
+}
+
 float XPSystemWorld::progress_to_level() const {
   return static_cast<float>(_curr_xp / next_cost());
 }

@@ -68,6 +68,8 @@ class XPSystemWorld : public engine::Asset {
   double curr_xp() const { return _curr_xp; }
   double lifetime_xp() const { return _lifetime_xp; }
   int curr_level() const;
+  // The level counted across tiers (the tiers' levels before this one, then this one's).
+  int cascade_level() const;
   float progress_to_level() const;
   double next_cost() const;
   int curr_value() const;

@@ -43,6 +43,7 @@ void AutoPlayer::Step() {
   if (projects_ != nullptr && real_now >= next_decision_) {
     next_decision_ = real_now + engine::ToTimeUnits(kDecisionInterval);
     PlayProjects();
+    HireStaff();
     HireCandidate();
     TrainStaff();
     BuyMarketing();
@@ -123,10 +124,8 @@ void AutoPlayer::PlayProjects() {
 }
 
 void AutoPlayer::BetweenProjects() {
-  // The office can move (only now: not while a project runs) and free desks fill before the next
-  // project starts.
+  // The office can move only now, not while a project runs.
   UpgradeOffice();
-  HireStaff();
   StartAffordableProject();
 }
 
@@ -140,14 +139,19 @@ bool AutoPlayer::HireStaff() {
       drives._is_waiting_for_hire ||
       !staff_->purchase_list->_curr_active_npc_purchase_panels.empty())
     return false;
-  // The cheapest drive, when its cost and the hire after it still leave a month of salaries.
-  NPC::NPCHirePanel* cheapest = nullptr;
-  for (NPC::NPCHirePanel* row : drives._curr_hire_panels)
-    if (row->_npc_hire_type != nullptr &&
-        (cheapest == nullptr || row->_npc_hire_type->cost < cheapest->_npc_hire_type->cost))
-      cheapest = row;
-  if (cheapest == nullptr || cheapest->_button == nullptr) return false;
-  const double cost = cheapest->_npc_hire_type->cost;
+  // The cheapest drive to fill a desk, the dearest to replace somebody (its candidates are the
+  // best), when its cost and the hire after it still leave a month of salaries.
+  const bool replacing = !roster.CanPurchaseMoreStaff();
+  NPC::NPCHirePanel* choice = nullptr;
+  for (NPC::NPCHirePanel* row : drives._curr_hire_panels) {
+    if (row->_npc_hire_type == nullptr) continue;
+    const double cost = row->_npc_hire_type->cost;
+    if (choice == nullptr ||
+        (replacing ? cost > choice->_npc_hire_type->cost : cost < choice->_npc_hire_type->cost))
+      choice = row;
+  }
+  if (choice == nullptr || choice->_button == nullptr) return false;
+  const double cost = choice->_npc_hire_type->cost;
   if (coins_->Value() - cost - roster._ia_worker_purchase->next_cost() < MonthOfSalaries())
     return false;
   NPC::NPCManagementPanel& hub = *staff_->hub;
@@ -155,7 +159,7 @@ bool AutoPlayer::HireStaff() {
   hub.ShowPanel1();
   drives.RefreshButtonsInList();
   const int started = drives.drives_started;
-  PressButton(*cheapest->_button);
+  PressButton(*choice->_button);
   hub.Hide();
   if (drives.drives_started == started) return false;
   ++drives_;
@@ -234,26 +238,32 @@ void AutoPlayer::TrainStaff() {
       details.Hide();
     }
   }
-  if (details._training_offers == nullptr) return;
+  if (details._training_offers == nullptr || details._training_offers->_trainings == nullptr)
+    return;
+  const auto coin_price = [this](const NPC::TrainingType& type) {
+    double price = 0;
+    for (const CurrencyCostPairing& pairing : type.currency_cost_pairings)
+      if (pairing.currency == coins_) price += pairing.cost;
+    return price;
+  };
+  const double reserve = Reserve();
   for (NPC::NPCController* member : members) {
     if (member->is_contractor || member->curr_active_training_type != nullptr) continue;
-    details.Show(member);
-    NPC::NPCAssignTrainingPanel* choice = nullptr;
-    double choice_price = 0;
-    for (NPC::NPCAssignTrainingPanel* row : details._training_offers->OfferedRows()) {
-      const NPC::TrainingType* type = row->training_type();
-      if (type == nullptr || row->_button == nullptr || !row->_button->interactable) continue;
-      double price = 0;
-      for (const CurrencyCostPairing& pairing : type->currency_cost_pairings)
-        if (pairing.currency == coins_) price += pairing.cost;
-      if (coins_->Value() - price < Reserve()) continue;
-      if (choice == nullptr || price > choice_price) {
-        choice = row;
-        choice_price = price;
-      }
+    // The dearest type the member's points and the money above the reserve allow, chosen from
+    // the data so that only a purchase opens the panel.
+    const NPC::TrainingType* want = nullptr;
+    for (const NPC::TrainingType* type : details._training_offers->_trainings->values) {
+      if (type == nullptr || !type->unlocked || !type->EnoughLessTrainingPoints() ||
+          type->TrainingPointsCost() > member->npc_data().level_currency_available() ||
+          coins_->Value() - coin_price(*type) < reserve)
+        continue;
+      if (want == nullptr || coin_price(*type) > coin_price(*want)) want = type;
     }
+    if (want == nullptr) continue;
+    details.Show(member);
     const double before = coins_->Value();
-    if (choice != nullptr) PressButton(*choice->_button);
+    for (NPC::NPCAssignTrainingPanel* row : details._training_offers->OfferedRows())
+      if (row->training_type() == want && row->_button != nullptr) PressButton(*row->_button);
     details.Hide();
     if (member->curr_active_training_type != nullptr) {
       ++trainings_started_;

@@ -19,12 +19,12 @@ namespace game {
 // reviews, taps its release button; and it buys a marketing campaign from the marketing panel
 // when money allows. It takes every on-fire offer a staff member makes and sends slacking staff
 // back to work, with a tap on their chat bubble. Between two projects it moves the studio into
-// the next office when the money covers the move and still a month of salaries, and it fills a
-// free desk with a candidate from the first hire type when the hiring price leaves the same
-// reserve. In the last office, once every desk is taken, it still runs drives and lets its
-// weakest employee go for a candidate clearly better. It trains a member through its details
-// panel when the member has the training points and the money leaves the marketing reserve, and
-// collects a finished training with a tap on the member.
+// the next office when the money covers the move and still a month of salaries; whenever a desk
+// is free it runs the cheapest recruitment drive and hires its best candidate when the hiring
+// price leaves the same reserve. In the last office, once every desk is taken, it still runs drives
+// and lets its weakest employee go for a candidate clearly better. It trains a member through its
+// details panel when the member has the training points and the money leaves the marketing reserve,
+// and collects a finished training with a tap on the member.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)

@@ -223,7 +223,7 @@ std::string Game::Summary(const RunReport& run) const {
     int highest_level = 0;
     for (const NPC::NPCController* member : staff_.members())
       if (const XPSystemWorld* xp = member->npc_data().xp_system)
-        highest_level = std::max(highest_level, xp->curr_level());
+        highest_level = std::max(highest_level, xp->cascade_level());
     text += fmt::format(", the highest at level {}.", highest_level);
     const NPC::NPCStaffManager& roster = *staff_.roster;
     text += fmt::format("\nSalaries: {} coins paid over {} this run.",

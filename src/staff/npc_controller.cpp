@@ -107,7 +107,7 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
 
 void NPCController::UnlockTrainings() {
   if (_training_manager != nullptr && xp_system_ != nullptr)
-    _training_manager->UpdateUnlocked(xp_system_->curr_level());
+    _training_manager->UpdateUnlocked(xp_system_->cascade_level());
 }
 
 void NPCController::UpdateStats() {

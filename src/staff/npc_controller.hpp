@@ -234,8 +234,9 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   // Takes a saved training up again: a running one counts on from where it was, a finished one
   // waits for its tap with the gains it rolled. Called at the end of the set-up.
   void LoadTraining();
-  // The studio's training level is the highest level any member has reached: each member offers
-  // its level at set-up and at every level-up, and the types it reaches stay unlocked.
+  // The studio's training level is the highest level any member has reached, counted across
+  // the level tiers: each member offers its level at set-up and at every level-up, and the types
+  // it reaches stay unlocked.
   void UnlockTrainings();
   // The payload is a State: a soft interrupt towards it.
   void InterruptSoftGameEventData(const engine::Box& my_object);
@@ -290,8 +291,8 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
   engine::ParticleSystem* _tired_effect = nullptr;
   engine::ParticleSystem* _recoup_stamina_effect = nullptr;
   engine::ParticleSystem* _confetti_burst_effect = nullptr;
-  float _speed_scale_modifier = 10;  // stat units per world unit per second
-  Trainings* _trainings = nullptr;    // finds a saved training's type by its key
+  float _speed_scale_modifier = 10;              // stat units per world unit per second
+  Trainings* _trainings = nullptr;               // finds a saved training's type by its key
   TrainingManager* _training_manager = nullptr;  // unlocks types as members level up
   // The head-up display over the member; set by the spawner, which places it on the overlay.
   ChatBubble* _interaction_chat_bubble = nullptr;

@@ -74,7 +74,7 @@ TEST_F(BalanceTest, TheAutomaticPlayerGrowsIntoTheSecondOfficeAndPaysAndTrainsIt
   EXPECT_GT(player.spent_on_training(), 0);
   int highest_level = 0;
   for (const NPC::NPCController* member : game->staff().members())
-    highest_level = std::max(highest_level, member->npc_data().xp_system->curr_level());
+    highest_level = std::max(highest_level, member->npc_data().xp_system->cascade_level());
   EXPECT_GT(highest_level, 1);
   // Salaries are the studio's running cost: more than its productions and hiring together.
   EXPECT_GT(roster.salaries_paid, player.spent_on_projects() + player.spent_on_hires());

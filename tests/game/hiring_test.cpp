@@ -4,6 +4,7 @@
 // refused with a notice. A drive still running when the game quits is gone after the restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 #include "economy/reward_alert.hpp"
 #include "engine/ui.hpp"
 #include "game/game.hpp"
+#include "office/office_data.hpp"
+#include "office/office_manager.hpp"
+#include "office/office_panel.hpp"
 #include "staff/hiring_panels.hpp"
 #include "staff/npc_controller.hpp"
 #include "support/fixtures.hpp"
@@ -135,6 +139,67 @@ TEST_F(HiringTest, ADriveRunningWhenTheGameQuitsIsLost) {
   EXPECT_TRUE(staff.purchase_list->_curr_active_npc_purchase_panels.empty());
   EXPECT_FALSE(staff.hub->shown());
   EXPECT_EQ(staff.members().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// In the last office with every desk taken, the automatic player keeps running drives and lets its
+// weakest employee go only for a candidate clearly better, whom it then hires.
+TEST_F(HiringTest, InAFullLastOfficeTheAutomaticPlayerReplacesItsWeakestForAClearlyBetterHire) {
+  game::GameOptions options;
+  options.data_folder = folder.path();
+  options.seed = 7;
+  options.step = 0.25f;
+  options.autoplay = true;
+  auto game = std::make_unique<game::Game>(options);
+  game->Step();
+  const game::StaffScene& staff = game->staff();
+  Coins(*game).Set(1e8);
+  IdleAttribute& office_level = *game->scene().office_manager->_office_data->level;
+  office_level.LoadCascade(
+      static_cast<int>(game->scene().office_manager->office_controllers.size()) - 1);
+  game->scene().office_manager->RefreshOffice();
+  Run(*game, 4);
+  ASSERT_FALSE(game->scene().office_panel->NextOfficeAvailable());
+
+  // The automatic player fills the desks from its drives; stop as soon as they are all taken.
+  for (int frame = 0; frame < 4 * 600 && staff.roster->CanPurchaseMoreStaff(); ++frame)
+    game->Step();
+  ASSERT_FALSE(staff.roster->CanPurchaseMoreStaff())
+      << "the desks did not fill: " << staff.members().size() << " of " << staff.roster->NumSpots()
+      << ", drives " << game->auto_player()->drives() << ", hires " << game->auto_player()->hires();
+  const auto skills = [](const NPC::NPCData& data) {
+    return data.animation + data.writing + data.voice_acting + data.sound;
+  };
+  const auto weakest_employee = [&staff, &skills] {
+    NPC::NPCController* weakest = nullptr;
+    for (NPC::NPCController* member : staff.members())
+      if (!member->is_contractor && member->curr_active_training_type == nullptr &&
+          (weakest == nullptr || skills(member->npc_data()) < skills(weakest->npc_data())))
+        weakest = member;
+    return weakest;
+  };
+
+  // It keeps drives going; the first candidate clearly better than the weakest replaces it.
+  NPC::NPCController* weakest = nullptr;
+  std::vector<NPC::NPCController*> before;
+  for (int frame = 0; frame < 4 * 1200 && game->auto_player()->fired() == 0; ++frame) {
+    weakest = weakest_employee();
+    ASSERT_NE(weakest, nullptr);
+    before = staff.members();
+    game->Step();
+  }
+  ASSERT_EQ(game->auto_player()->fired(), 1) << "nobody was replaced";
+  const std::vector<NPC::NPCController*> after = staff.members();
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(std::count(after.begin(), after.end(), weakest), 0);
+  const auto newcomer = std::find_if(after.begin(), after.end(), [&before](auto* member) {
+    return std::count(before.begin(), before.end(), member) == 0;
+  });
+  ASSERT_NE(newcomer, after.end());
+  EXPECT_GE(skills((*newcomer)->npc_data()), 1.25f * skills(weakest->npc_data()));
 }
 
 }  // namespace
