@@ -235,6 +235,13 @@ StaffScene BuildStaffScene(engine::Host& host, const engine::AssetRegistry& asse
                      staff_hub->ShowPanel3();
                    });
     }
+    // A drive running at a save goes into it, and comes back with the world.
+    if (NPC::NPCHirePanelManager* drives = scene.hire_list; drives != nullptr) {
+      if (app.app != nullptr && app.app->_save_notification != nullptr)
+        listen.Add(*app.app->_save_notification, [drives] { drives->SaveDrive(); });
+      if (app.asset_loader != nullptr)
+        app.asset_loader->on_loaded.Add({drives, "LoadDrive"}, [drives] { drives->LoadDrive(); });
+    }
     if (scene.hub != nullptr && scene.staff_button != nullptr) {
       NPC::NPCManagementPanel* staff_hub = scene.hub;
       scene.staff_button->on_click.Add({staff_hub, "Toggle"}, [staff_hub] {

@@ -1,10 +1,10 @@
 #include "staff/hiring_panels.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "core/display_number_converter.hpp"
 #include "economy/reward_alert.hpp"
@@ -163,26 +163,61 @@ void NPCHirePanelManager::UpdateHireText(float duration_remaining) {
   SetText(_hire_in_progress_text, "Hire in progress... " + engine::FormatN0(duration_remaining));
 }
 
-engine::Routine NPCHirePanelManager::WaitForHireType(NPCHireType* npc_hire_type) {
+namespace {
+constexpr const char* kDriveKey = "hire_drive";
+constexpr const char* kDriveSecondsKey = "hire_drive_seconds";
+}  // namespace
+
+engine::Routine NPCHirePanelManager::WaitForHireType(NPCHireType* npc_hire_type,
+                                                     float time_passed) {
   _is_waiting_for_hire = true;
+  _running_type = npc_hire_type;
   ++drives_started;
   if (_hire_in_progress != nullptr) _hire_in_progress->SetActive(true);
   const float duration = npc_hire_type->duration_in_seconds;
-  UpdateHireText(duration);
+  UpdateHireText(duration - time_passed);
   engine::Log(engine::FormatComposite("{0} WaitForHireType {1} sec: {2}",
-                                          {name(), npc_hire_type->name(), duration}));
-  float time_passed = 0;
-  while (time_passed < duration) {
+                                      {name(), npc_hire_type->name(), duration - time_passed}));
+  _time_passed = time_passed;
+  while (_time_passed < duration) {
     co_await engine::WaitForRealSeconds{1.0f};
-    time_passed += 1;
-    if (time_passed < duration) UpdateHireText(duration - time_passed);
+    _time_passed += 1;
+    if (_time_passed < duration) UpdateHireText(duration - _time_passed);
   }
   engine::Log(name() + " WaitForHireType " + npc_hire_type->name() + " firing");
   ++drives_finished;
+  _running_type = nullptr;
   if (_show_npc_hire_type_data != nullptr)
     _show_npc_hire_type_data->Raise(name(), engine::Box::Ref(*npc_hire_type));
   if (_hire_in_progress != nullptr) _hire_in_progress->SetActive(false);
   _is_waiting_for_hire = false;
+}
+
+void NPCHirePanelManager::SaveDrive() {
+  if (_udw_container == nullptr) return;
+  User::Data::UserDataWorld& world = _udw_container->data;
+  world.strings.Value().erase(kDriveKey);
+  world.floats.Value().erase(kDriveSecondsKey);
+  if (_running_type == nullptr) return;
+  world.strings.Set(kDriveKey, _running_type->name());
+  world.floats.Set(kDriveSecondsKey, _time_passed);
+}
+
+void NPCHirePanelManager::LoadDrive() {
+  if (_udw_container == nullptr || _is_waiting_for_hire || _npc_hire_types == nullptr) return;
+  const User::Data::UserDataWorld& world = _udw_container->data;
+  const std::string saved = world.strings.Get(kDriveKey, std::string());
+  if (saved.empty()) return;
+  NPCHireType* type = nullptr;
+  for (NPCHireType* each : _npc_hire_types->list)
+    if (each != nullptr && each->name() == saved) type = each;
+  if (type == nullptr) {
+    engine::LogWarningf("{0} LoadDrive: no hire type \"{1}\"; the drive is dropped", name(), saved);
+    return;
+  }
+  const float passed =
+      std::clamp(world.floats.Get(kDriveSecondsKey, 0.0f), 0.0f, type->duration_in_seconds);
+  StartRoutine(WaitForHireType(type, passed));
 }
 
 // --- NPCPurchasePanel ----------------------------------------------------------------------------
@@ -222,12 +257,10 @@ void NPCPurchasePanel::Setup(const NPCData& data, std::function<void()> on_click
       labels != nullptr ? contribution_icon(labels->voice_acting) : std::string(),
       labels != nullptr ? labels->stamina_icon : std::string(),
       labels != nullptr ? labels->salary_icon : std::string()};
-  const std::string values[6] = {engine::FormatN0(data.animation),
-                                 engine::FormatN0(data.writing),
-                                 engine::FormatN0(data.sound),
-                                 engine::FormatN0(data.voice_acting),
-                                 engine::FormatN0(data.stamina),
-                                 DisplayNumberConverter::ConvertNumber(data.salary)};
+  const std::string values[6] = {
+      engine::FormatN0(data.animation), engine::FormatN0(data.writing),
+      engine::FormatN0(data.sound),     engine::FormatN0(data.voice_acting),
+      engine::FormatN0(data.stamina),   DisplayNumberConverter::ConvertNumber(data.salary)};
   for (std::size_t i = 0; i < _ltp_stats.size() && i < 6; ++i)
     if (_ltp_stats[i] != nullptr) _ltp_stats[i]->Set(icons[i], values[i]);
   if (_button != nullptr) {
@@ -282,13 +315,14 @@ void NPCPurchasePanelManager::ShowCandidates(const NPCHireType& npc_hire_type) {
 }
 
 void NPCPurchasePanelManager::AddToNPCList(const NPCDataTemplate& npc_data_template) {
-  auto* row = InstantiateRow<NPCPurchasePanel>(*this, _npc_purchase_panel_template,
-                                               _content_transform);
+  auto* row =
+      InstantiateRow<NPCPurchasePanel>(*this, _npc_purchase_panel_template, _content_transform);
   if (row == nullptr) return;
   const std::string price =
       _ia_worker_purchase != nullptr ? engine::FormatN0(_ia_worker_purchase->next_cost()) : "";
-  row->Setup(npc_data_template.GetNPC(host().random()),
-             [this, row] { PurchaseNPC(row->npc_data, row); }, price);
+  row->Setup(
+      npc_data_template.GetNPC(host().random()), [this, row] { PurchaseNPC(row->npc_data, row); },
+      price);
   _curr_active_npc_purchase_panels.push_back(row);
 }
 
@@ -296,7 +330,8 @@ bool NPCPurchasePanelManager::HasFreeDesk() const {
   return _npc_staff_manager != nullptr && _npc_staff_manager->CanPurchaseMoreStaff();
 }
 
-bool NPCPurchasePanelManager::PurchaseNPC(const NPCData& data, NPCPurchasePanel* npc_purchase_panel) {
+bool NPCPurchasePanelManager::PurchaseNPC(const NPCData& data,
+                                          NPCPurchasePanel* npc_purchase_panel) {
   engine::Log(name() + " PurchaseNPC");
   if (!HasFreeDesk()) {
     // A full office keeps the candidate; the player learns why nothing happened.
@@ -344,8 +379,9 @@ void NPCPurchasePanelManager::RefreshNPCsInList() {
 
 void NPCPurchasePanelManager::UpdateFillText() {
   if (_npc_staff_manager == nullptr) return;
-  SetText(_fill_text, engine::FormatComposite("# {0} / {1}", {_npc_staff_manager->NumFullLocations(),
-                                                             _npc_staff_manager->NumSpots()}));
+  SetText(_fill_text,
+          engine::FormatComposite("# {0} / {1}", {_npc_staff_manager->NumFullLocations(),
+                                                  _npc_staff_manager->NumSpots()}));
 }
 
 void NPCPurchasePanelManager::ReturnNPCsInList() {
@@ -421,9 +457,15 @@ void NPCManagementPanel::Hide() {
   if (_canvas_group_controller != nullptr) _canvas_group_controller->Hide();
 }
 
-void NPCManagementPanel::HideAll() { ShowPanel(-1); }
-void NPCManagementPanel::ShowPanel1() { ShowPanel(1); }
-void NPCManagementPanel::ShowPanel2() { ShowPanel(2); }
+void NPCManagementPanel::HideAll() {
+  ShowPanel(-1);
+}
+void NPCManagementPanel::ShowPanel1() {
+  ShowPanel(1);
+}
+void NPCManagementPanel::ShowPanel2() {
+  ShowPanel(2);
+}
 
 void NPCManagementPanel::ShowPanel3() {
   if (!shown()) {
@@ -437,7 +479,9 @@ void NPCManagementPanel::ShowPanel3() {
   ShowPanel(3);
 }
 
-void NPCManagementPanel::SetLastActive() { ShowPanel(_last_index_active); }
+void NPCManagementPanel::SetLastActive() {
+  ShowPanel(_last_index_active);
+}
 
 void NPCManagementPanel::ShowPanel(int index) {
   switching_ = true;
@@ -469,7 +513,7 @@ void NPCManagementPanel::UpdateFillText() {
   if (_npc_staff_manager == nullptr) return;
   SetText(_button_2_subtext,
           engine::FormatComposite("# {0} / {1}", {_npc_staff_manager->NumFullLocations(),
-                                                 _npc_staff_manager->NumSpots()}));
+                                                  _npc_staff_manager->NumSpots()}));
 }
 
 engine::Routine NPCManagementPanel::ResultsCountdown() {

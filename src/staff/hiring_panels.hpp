@@ -94,6 +94,7 @@ class NPCHirePanelManager : public engine::Component {
     t.Field("_show_npc_hire_type_data", &NPCHirePanelManager::_show_npc_hire_type_data);
     t.Field("_npc_hire_type_analytics", &NPCHirePanelManager::_npc_hire_type_analytics);
     t.Field("_hire_in_progress_text", &NPCHirePanelManager::_hire_in_progress_text);
+    t.Field("_udw_container", &NPCHirePanelManager::_udw_container);
   }
 
   static constexpr float kRefreshSeconds = 0.25f;
@@ -108,6 +109,9 @@ class NPCHirePanelManager : public engine::Component {
   GameEventData* _show_npc_hire_type_data = nullptr;  // raised with the type when a drive ends
   GameEvent* _npc_hire_type_analytics = nullptr;
   engine::ui::Text* _hire_in_progress_text = nullptr;
+  // Where a running drive is kept across a quit (it counts on from there: the time the game was
+  // closed does not count); may be unset.
+  User::Data::UserDataWorldContainer* _udw_container = nullptr;
   std::vector<NPCHirePanel*> _curr_hire_panels;
   engine::RoutineHandle _refresh_routine;
   bool _is_waiting_for_hire = false;
@@ -125,12 +129,19 @@ class NPCHirePanelManager : public engine::Component {
   void PurchaseHireType(NPCHireType* npc_hire_type);
   void HandleWaitForHireType(NPCHireType* npc_hire_type);
   void UpdateHireText(float duration_remaining);
+  // The running drive (its type and the seconds it has run) into the world's tables, or none.
+  void SaveDrive();
+  // Takes a saved drive up again where it stopped; nothing while one runs.
+  void LoadDrive();
 
   void Start() override;
 
  private:
   engine::Routine Refresh();
-  engine::Routine WaitForHireType(NPCHireType* npc_hire_type);
+  engine::Routine WaitForHireType(NPCHireType* npc_hire_type, float time_passed = 0);
+
+  NPCHireType* _running_type = nullptr;
+  float _time_passed = 0;
 };
 
 // One candidate: portrait on its rarity colour, name, skills, stamina, salary and price.
@@ -276,7 +287,7 @@ class NPCManagementPanel : public engine::Component {
   NPCStaffManagementPanelManager* _npc_staff_management_panel_manager = nullptr;
   NPCPurchasePanelManager* _npc_purchase_panel_manager = nullptr;
   NPCStaffManager* _npc_staff_manager = nullptr;  // set by the scene
-  std::string _inactive_button;  // tab sprites
+  std::string _inactive_button;                   // tab sprites
   std::string _active_button;
   engine::RoutineHandle _results_countdown_routine;
   int _last_index_active = 1;

@@ -1,7 +1,7 @@
 // Hiring in the running game, played by taps: the Staff button opens the hub, the Hire tab buys
 // a drive, the drive's end opens the candidates, and the tapped candidate becomes a member who
 // walks in to a desk; once the office is full the candidates' buttons are disabled and a hire is
-// refused with a notice. A drive still running when the game quits is gone after the restart.
+// refused with a notice. A drive still running when the game quits goes on after the restart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,25 +120,37 @@ TEST_F(HiringTest, ADriveBoughtInTheHubOffersCandidatesAndATappedOneWalksInToADe
   EXPECT_EQ(notices, std::vector<std::string>{NPC::NPCPurchasePanelManager::kNoFreeDesk});
 }
 
-TEST_F(HiringTest, ADriveRunningWhenTheGameQuitsIsLost) {
+TEST_F(HiringTest, ADriveRunningWhenTheGameQuitsGoesOnFromWhereItStoppedAfterTheRestart) {
   double coins_at_quit = 0;
+  float duration = 0;
   {
     auto game = Start();
     Coins(*game).Set(1e6);
     BuyFirstDrive(*game);
     ASSERT_TRUE(game->staff().hire_list->_is_waiting_for_hire);
+    duration =
+        game->staff().hire_list->_curr_hire_panels.at(0)->_npc_hire_type->duration_in_seconds;
     Run(*game, 10);
     coins_at_quit = Coins(*game).Value();
     game->Quit();
   }
   auto game = Start();
   const game::StaffScene& staff = game->staff();
-  EXPECT_DOUBLE_EQ(Coins(*game).Value(), coins_at_quit);
-  EXPECT_FALSE(staff.hire_list->_is_waiting_for_hire);
-  Run(*game, 120);
+  EXPECT_DOUBLE_EQ(Coins(*game).Value(), coins_at_quit);  // not paid twice
+  // The time the game was closed does not count: the drive goes on with what it had left.
+  ASSERT_TRUE(staff.hire_list->_is_waiting_for_hire);
+  EXPECT_EQ(staff.hire_list->_hire_in_progress_text->text,
+            "Hire in progress... " + std::to_string(static_cast<int>(duration) - 10));
+  Run(*game, duration - 10 - 1);
   EXPECT_TRUE(staff.purchase_list->_curr_active_npc_purchase_panels.empty());
-  EXPECT_FALSE(staff.hub->shown());
-  EXPECT_EQ(staff.members().size(), 3u);
+  Run(*game, 1.5f);
+  EXPECT_FALSE(staff.purchase_list->_curr_active_npc_purchase_panels.empty());
+  EXPECT_TRUE(staff.hub->shown());
+  game->Quit();
+
+  // Finished: nothing of it is left to resume.
+  game = Start();
+  EXPECT_FALSE(game->staff().hire_list->_is_waiting_for_hire);
 }
 
 }  // namespace
