@@ -1,10 +1,9 @@
 #include "economy/economy_assets.hpp"
 
-#include "economy/reward_alert.hpp"
-
 #include "economy/currency.hpp"
 #include "economy/idle_attribute.hpp"
 #include "economy/idle_button.hpp"
+#include "economy/reward_alert.hpp"
 #include "economy/xp_system.hpp"
 
 void RegisterEconomyAssets(engine::AssetRegistry& registry) {
@@ -31,4 +30,6 @@ void RegisterEconomyComponents(engine::ComponentTypes& types) {
   types.Register<CombinedIdleButton>("CombinedIdleButton");
   types.Register<CombinedSubIdleButton>("CombinedSubIdleButton");
   types.Register<CurrencyCostPairingUI>("CurrencyCostPairingUI");
+  types.Register<XPSystemManager>("XPSystemManager");
+  types.Register<XPSystemUI>("XPSystemUI");
 }

@@ -230,11 +230,17 @@ void XPSystemPersistent::Refresh() {
 // --- XPSystemManager -------------------------------------------------------------------------
 
 void XPSystemManager::Start() {
+  LoadAndListen();
+}
+
+void XPSystemManager::LoadAndListen() {
   if (_xp_system_persistent_player == nullptr) {
     engine::LogWarning(fmt::format("{} XPSystemManager has no player XP system", name()));
     return;
   }
   _xp_system_persistent_player->Load();
+  if (subscribed_ != nullptr) subscribed_->on_currency_changed.Remove(AddId());
+  subscribed_ = nullptr;
   if (_player_gold != nullptr) {
     XPSystemPersistent* system = _xp_system_persistent_player;
     _player_gold->on_currency_changed.Add(AddId(), [system](double value) { system->Add(value); });

@@ -146,6 +146,9 @@ class XPSystemManager : public engine::Component {
 
   void Save();
   void Refresh();
+  // Loads the player's XP and listens to the gold again: what Start does, and what a newly
+  // loaded world needs, since loading the balances drops every listener of the gold.
+  void LoadAndListen();
 
   void Start() override;
   void OnDestroy() override;
@@ -175,6 +178,10 @@ class XPSystemUI : public engine::Component {
 
   template <class Table>
   static void Describe(Table& t) {
+    t.Field("_fill_image", &XPSystemUI::_fill_image);
+    t.Field("_fill_image_alt", &XPSystemUI::_fill_image_alt);
+    t.Field("_level_text", &XPSystemUI::_level_text);
+    t.Field("_button", &XPSystemUI::_button);
     t.Field("_xp_system_persistent", &XPSystemUI::_xp_system_persistent);
   }
 

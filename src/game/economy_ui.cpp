@@ -1,7 +1,9 @@
 #include "game/economy_ui.hpp"
 
+#include "calendar/time_manager.hpp"
 #include "core/component_listener.hpp"
 #include "engine/log.hpp"
+#include "persistence/asset_state_loader.hpp"
 
 namespace game {
 
@@ -19,7 +21,8 @@ void FindCoinPanel(engine::SceneObject& canvas, EconomyUi& built) {
   built.coin_panel = component;
   built.coin_icon = component->_image;
   built.coin_text = component->_text;
-  if (component->_currency == nullptr) engine::LogWarning("[EconomyUi] the coin panel has no currency");
+  if (component->_currency == nullptr)
+    engine::LogWarning("[EconomyUi] the coin panel has no currency");
 }
 
 void ConnectAlertPanel(const engine::AssetRegistry& assets, engine::SceneObject& canvas,
@@ -41,13 +44,52 @@ void ConnectAlertPanel(const engine::AssetRegistry& assets, engine::SceneObject&
   built.alert_show_hide = panel->_canvas_group_controller;
 }
 
+// Levels the studio up at every tick of the calendar, for as long as the manager lives.
+class PlayerXPTicks : public engine::Component {
+ public:
+  XPSystemManager* manager = nullptr;
+
+  void Awake() override {
+    XPSystemManager* xp = manager;
+    TimeManager::OnDateTimeChanged.Add({this, "Refresh"},
+                                       [xp](const DateTimeData&) { xp->Refresh(); });
+  }
+  void OnDestroy() override { TimeManager::OnDateTimeChanged.Remove({this, "Refresh"}); }
+};
+
+void BuildPlayerXP(engine::Host& host, const engine::AssetRegistry& assets, EconomyUi& built) {
+  auto* system = assets.Find<XPSystemPersistent>("PlayerXPSystem");
+  if (system == nullptr) {
+    engine::LogWarning("[EconomyUi] no \"PlayerXPSystem\"; the studio has no level");
+    return;
+  }
+  engine::SceneObject* badge =
+      built.coin_panel != nullptr ? built.coin_panel->object().FindChild("Player Level") : nullptr;
+  built.player_level = badge != nullptr ? badge->GetComponent<XPSystemUI>() : nullptr;
+  if (built.player_level == nullptr)
+    engine::LogWarning("[EconomyUi] the coin panel has no \"Player Level\" badge");
+  engine::SceneObject& root = host.CreateObject("Player XP");
+  root.SetActive(false);
+  auto& manager = root.AddComponent<XPSystemManager>();
+  manager._xp_system_persistent_player = system;
+  manager._player_gold = assets.Find<Currency>("Coins");
+  root.AddComponent<PlayerXPTicks>().manager = &manager;
+  if (auto* saving = assets.Find<GameEvent>("OnSaveNotification"))
+    root.AddComponent<ComponentListener>().Add(*saving, [&manager] { manager.Save(); });
+  if (auto* loader = host.FindObjectOfType<AssetStateLoader>())
+    loader->on_loaded.Add({&manager, "LoadAndListen"}, [&manager] { manager.LoadAndListen(); });
+  root.SetActive(true);
+  built.player_xp = &manager;
+}
+
 }  // namespace
 
-EconomyUi BuildEconomyUi(engine::Host& /*host*/, const engine::AssetRegistry& assets,
+EconomyUi BuildEconomyUi(engine::Host& host, const engine::AssetRegistry& assets,
                          engine::SceneObject& canvas) {
   EconomyUi built;
   FindCoinPanel(canvas, built);
   ConnectAlertPanel(assets, canvas, built);
+  BuildPlayerXP(host, assets, built);
   return built;
 }
 

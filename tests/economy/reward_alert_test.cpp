@@ -7,9 +7,10 @@
 
 #include "core/object_pooler.hpp"
 #include "economy/currency.hpp"
+#include "economy/xp_system.hpp"
 #include "economy_fixtures.hpp"
-#include "engine/ui.hpp"
 #include "engine/prefab.hpp"
+#include "engine/ui.hpp"
 #include "game/content.hpp"
 #include "game/economy_ui.hpp"
 
@@ -25,6 +26,7 @@ class RewardAlertTest : public EconomyTest {
     assets.Create<GameEventData>("OnRewardAlert");
     assets.Create<GameEventData>("OnNotificationPanelQueued");
     coins = &MakeCurrency("Coins", 12);
+    assets.Create<XPSystemPersistent>("PlayerXPSystem");  // the level badge by the coins
     // The game's own panels, from its content.
     assets.RegisterType<engine::Prefab>();
     assets.RegisterType<engine::StyleSheet>();
