@@ -9,6 +9,7 @@
 
 #include "analytics/analytics_manager.hpp"
 #include "analytics/analytics_service.hpp"
+#include "analytics/social_manager.hpp"
 #include "services/analytics_sink.hpp"
 #include "support/fixtures.hpp"
 
@@ -244,6 +245,57 @@ TEST_F(SinkTest, AFullDiskDropsLinesWithOneWarning) {
   sink->Flush();
   EXPECT_EQ(sink->dropped_lines(), 3u);
   EXPECT_EQ(log().Count("analytics events are dropped"), 1);
+}
+
+// An SDK that starts as told and remembers the activations.
+class FakeSdk : public services::SocialSdk {
+ public:
+  FakeSdk(bool initialized, bool init_succeeds)
+      : initialized_(initialized), init_succeeds_(init_succeeds) {}
+  bool IsInitialized() const override { return initialized_; }
+  void Init(std::function<void()> on_init, std::function<void(bool)> on_visibility) override {
+    initialized_ = init_succeeds_;
+    visibility = std::move(on_visibility);
+    on_init();
+  }
+  void ActivateApp() override { ++activations; }
+  bool IsLoggedIn() const override { return false; }
+  void LogOut() override {}
+  int activations = 0;
+  std::function<void(bool)> visibility;
+
+ private:
+  bool initialized_;
+  bool init_succeeds_;
+};
+
+class SocialTest : public testing_support::HostTest {};
+
+TEST_F(SocialTest, TheSdkStartsOnceAndActivatesTheAppUnlessItFails) {
+  struct Case {
+    bool initialized;
+    bool init_succeeds;
+    int activations;
+    int warnings;
+  };
+  for (const Case c : {Case{true, false, 1, 0}, Case{false, true, 1, 0}, Case{false, false, 0, 1}}) {
+    engine::SceneObject& object = host().CreateObject("Social");
+    object.SetActive(false);
+    auto sdk = std::make_unique<FakeSdk>(c.initialized, c.init_succeeds);
+    FakeSdk& seen = *sdk;
+    const int warnings_before = log().Warnings();
+    object.AddComponent<SocialManager>().SetSdk(std::move(sdk));
+    object.SetActive(true);
+    EXPECT_EQ(seen.activations, c.activations);
+    EXPECT_EQ(log().Warnings() - warnings_before, c.warnings);
+    if (seen.visibility) {
+      seen.visibility(false);
+      EXPECT_EQ(host().time().time_scale, 0.0f);
+      seen.visibility(true);
+      EXPECT_EQ(host().time().time_scale, 1.0f);
+    }
+    host().Destroy(object);
+  }
 }
 
 }  // namespace
