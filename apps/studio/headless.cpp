@@ -116,7 +116,8 @@ game::RunReport HeadlessOutcome::report() const {
   return report;
 }
 
-HeadlessOutcome RunHeadless(game::Game& game, const HeadlessLength& length) {
+HeadlessOutcome RunHeadless(game::Game& game, const HeadlessLength& length,
+                            const std::function<void(std::int64_t day)>& on_day) {
   PlayedTime played(*game.app().data_manager);
   const bool by_days = length.frames <= 0;
   const std::int64_t target_minutes =
@@ -152,6 +153,8 @@ HeadlessOutcome RunHeadless(game::Game& game, const HeadlessLength& length) {
     ++outcome.frames;
     const std::int64_t before = minutes;
     minutes = played.Read();
+    if (on_day)
+      for (std::int64_t day = before / (24 * 60) + 1; day <= minutes / (24 * 60); ++day) on_day(day);
     if (by_days && played.loaded()) {
       still_frames = minutes == before ? still_frames + 1 : 0;
       if (still_frames >= stall_limit) {

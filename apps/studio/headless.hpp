@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/game.hpp"
@@ -38,6 +39,9 @@ struct HeadlessOutcome {
 // signal arrives, the game asks to quit or the calendar is stuck; then runs the quit path (which
 // saves). Runs that last more than a couple of seconds draw a progress bar on a terminal's
 // stderr: the in-game day (or the frame) and the time left. Never touches the window system.
-HeadlessOutcome RunHeadless(game::Game& game, const HeadlessLength& length);
+// `on_day`, when set, hears each in-game day of the run as it completes (1, 2, ...), before the
+// quit path runs.
+HeadlessOutcome RunHeadless(game::Game& game, const HeadlessLength& length,
+                            const std::function<void(std::int64_t day)>& on_day = {});
 
 }  // namespace studio

@@ -13,14 +13,17 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/platform.hpp"
 #include "game/game.hpp"
 #include "headless.hpp"
 #include "log_file.hpp"
 #include "quit_signal.hpp"
+#include "report.hpp"
 #include "window.hpp"
 
 namespace {
@@ -39,6 +42,7 @@ struct Flags {
   bool autoplay = false;
   std::string screenshot;
   std::string input_script;
+  std::string report;
   std::optional<std::int64_t> bench_render;
   float ui_scale = 1.0f;
   bool verbose = false;
@@ -132,6 +136,10 @@ void DefineFlags(CLI::App& app, Flags& flags) {
                  "~/.local/share/studio)");
   app.add_option("--cloud", flags.cloud, "Address of the cloud-save service (default: none)");
   app.add_flag("--autoplay", flags.autoplay, "Let the automatic player play the game");
+  app.add_option("--report", flags.report,
+                 "Write a balance report of the headless run into this folder: report.csv (one "
+                 "row per in-game day) and report.png (a plot of the main curves)")
+      ->needs(headless);
   app.add_flag("--verbose", flags.verbose,
                "Print the whole log on stderr (it always goes to studio.log in the data folder)");
   auto* screenshot = app.add_option("--screenshot", flags.screenshot,
@@ -214,9 +222,23 @@ game::GameOptions MakeGameOptions(const Flags& flags, const std::filesystem::pat
 int RunHeadlessGame(const Flags& flags, const std::filesystem::path& data_folder, bool autoplay,
                     studio::HeadlessLength length) {
   game::Game game(MakeGameOptions(flags, data_folder, autoplay));
-  const studio::HeadlessOutcome outcome = studio::RunHeadless(game, length);
+  std::vector<studio::BalanceRow> rows;
+  std::function<void(std::int64_t)> on_day;
+  if (!flags.report.empty())
+    on_day = [&game, &rows](std::int64_t day) { rows.push_back(studio::SampleBalance(game, day)); };
+  const studio::HeadlessOutcome outcome = studio::RunHeadless(game, length, on_day);
   fmt::print("{}\n", game.Summary(outcome.report()));
   std::fflush(stdout);
+  if (!flags.report.empty()) {
+    const std::filesystem::path folder = flags.report;
+    studio::WriteBalanceCsv(folder, rows);
+    engine::Host plot_host{engine::HostOptions{}};
+    const glm::ivec2 size = studio::BuildBalancePlot(plot_host, game.assets(), rows);
+    studio::RenderUiPng(plot_host, size, folder / "report.png");
+    fmt::print("Balance report: {} days in {} and {}.\n", rows.size(),
+               (folder / "report.csv").string(), (folder / "report.png").string());
+    std::fflush(stdout);
+  }
   if (outcome.end == studio::HeadlessEnd::kStuck) {
     std::fprintf(stderr, "studio: %s\n", outcome.message.c_str());
     return 1;

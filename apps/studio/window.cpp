@@ -690,4 +690,27 @@ void RunWindow(game::Game& game, const WindowRun& run) {
   }
 }
 
+void RenderUiPng(engine::Host& host, glm::ivec2 size, const std::filesystem::path& path) {
+  WindowRun run;
+  run.size = size;
+  run.offscreen = true;
+  run.fixed_step = true;
+  Window window(run);
+  // Laid out after the window is up, so that texts are measured with the font they are drawn in.
+  std::vector<engine::SceneObject*> canvases;
+  ui::Canvases(host, canvases);
+  const glm::ivec2 drawable = window.drawable_size();
+  for (engine::SceneObject* canvas : canvases) ui::LayoutCanvas(*canvas, glm::vec2(drawable));
+  glViewport(0, 0, drawable.x, drawable.y);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  DrawUi(host, *ImGui::GetBackgroundDrawList(), window.font());
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  SavePng(path, drawable);
+}
+
 }  // namespace studio

@@ -1,5 +1,6 @@
 #include "game/content.hpp"
 
+#include "analytics/analytics_events.hpp"
 #include "calendar/time_keeper.hpp"
 #include "calendar/time_manager.hpp"
 #include "core/app_manager.hpp"

@@ -62,6 +62,7 @@ Game::Game(GameOptions options)
   staff_panels_ = BuildStaffPanelsUi(host_, *assets_,
                                      scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr,
                                      *projects_.manager, projects_.panels.reviews_panel);
+  analytics_ = BuildAnalyticsScene(host_, *assets_, app_, data_folder);
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);

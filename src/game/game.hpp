@@ -11,6 +11,7 @@
 #include "engine/host.hpp"
 #include "engine/input.hpp"
 #include "engine/tween.hpp"
+#include "game/analytics_scene.hpp"
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
 #include "game/office_scene.hpp"
@@ -70,6 +71,7 @@ class Game {
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
+  const AnalyticsScene& analytics() const { return analytics_; }
 
   // The screen the user interface is laid out for, and the player's UI scale: 1 keeps the
   // scale a canvas picks from its reference size, 2 draws it twice as large (canvases with a
@@ -112,6 +114,7 @@ class Game {
   ProjectScene projects_;
   StaffScene staff_;
   StaffPanelsUi staff_panels_;  // a member's details and the XP award after a review
+  AnalyticsScene analytics_;    // counted events, written to the data folder
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

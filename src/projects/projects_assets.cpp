@@ -1,7 +1,6 @@
 #include "projects/projects_assets.hpp"
 #include "projects/new_project_panels.hpp"
 
-#include "analytics/playtime.hpp"
 #include "marketing/user_base.hpp"
 #include "projects/project.hpp"
 #include "projects/project_catalogue.hpp"
@@ -37,11 +36,3 @@ void RegisterMarketingAssets(engine::AssetRegistry& registry) {
 }
 
 }  // namespace Marketing
-
-namespace Utilities::Analytics {
-
-void RegisterAnalyticsAssets(engine::AssetRegistry& registry) {
-  registry.RegisterType<Playtime>();
-}
-
-}  // namespace Utilities::Analytics

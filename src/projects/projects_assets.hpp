@@ -12,7 +12,3 @@ void RegisterProjectAssets(engine::AssetRegistry& registry);
 namespace Marketing {
 void RegisterMarketingAssets(engine::AssetRegistry& registry);
 }  // namespace Marketing
-
-namespace Utilities::Analytics {
-void RegisterAnalyticsAssets(engine::AssetRegistry& registry);
-}  // namespace Utilities::Analytics
