@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -145,7 +146,8 @@ void SavePng(const std::filesystem::path& path, glm::ivec2 size) {
 // through (none when silent), and what plays them: a press on a usable widget plays "tap" (see
 // EventPump), a raise of a channel a sound names plays that sound, and a level up of any XP
 // system plays "level_up". The player's "sound_on" switch in the persistent data set mutes them
-// (it is saved with the player's data); the volume is the board's, for this run only.
+// (it is saved with the player's data); the volume is the board's, for this run only. An effect
+// plays at most once a frame (three level ups at once ring one bell).
 // Everything is unhooked before the board goes.
 class WindowSounds {
  public:
@@ -158,6 +160,7 @@ class WindowSounds {
     if (table != nullptr) Hook(*table);
   }
   ~WindowSounds() {
+    alive_.reset();
     for (XPSystemWorld* xp : level_ups_) xp->action_on_level_up.Remove({this, "sound"});
     if (listeners_ != nullptr) game_.host().Destroy(*listeners_);
     device_.reset();  // the audio thread stops before the clips go
@@ -168,9 +171,14 @@ class WindowSounds {
   SoundBoard& board() { return *board_; }
 
   void Play(const std::string& event) {
+    if (std::find(played_this_frame_.begin(), played_this_frame_.end(), event) !=
+        played_this_frame_.end())
+      return;
+    played_this_frame_.push_back(event);
     if (persistent_ != nullptr) board_->SetMuted(!persistent_->data.bools.Get("sound_on", true));
     board_->Play(event);
   }
+  void NewFrame() { played_this_frame_.clear(); }
 
  private:
   void Hook(const ui::SoundTable& table) {
@@ -181,8 +189,14 @@ class WindowSounds {
       for (const std::string& channel : sound.channels) Listen(object, event, channel);
     object.SetActive(true);
     listeners_ = &object;
+    // The XP systems of categories, genres and staff are copies of these, made as the player's
+    // data loads, and copies keep the callbacks: they hold only a weak handle on this, so a copy
+    // that outlives the window plays nothing.
+    const std::weak_ptr<WindowSounds*> self = alive_;
     for (XPSystemWorld* xp : game_.assets().All<XPSystemWorld>()) {
-      xp->action_on_level_up.Add({this, "sound"}, [this] { Play("level_up"); });
+      xp->action_on_level_up.Add({this, "sound"}, [self] {
+        if (const auto sounds = self.lock()) (*sounds)->Play("level_up");
+      });
       level_ups_.push_back(xp);
     }
   }
@@ -210,6 +224,8 @@ class WindowSounds {
   std::unique_ptr<SoundBoard> board_;
   engine::SceneObject* listeners_ = nullptr;
   std::vector<XPSystemWorld*> level_ups_;
+  std::shared_ptr<WindowSounds*> alive_ = std::make_shared<WindowSounds*>(this);
+  std::vector<std::string> played_this_frame_;
 };
 
 // Turns SDL events into the game's input and application events.
@@ -732,6 +748,7 @@ void RunWindow(game::Game& game, const WindowRun& run) {
     const float measured = std::chrono::duration<float>(now - last_frame).count();
     last_frame = now;
     // A long stall (a dragged window, a debugger) must not become one giant step.
+    sounds.NewFrame();
     game.Step(run.fixed_step ? game.options().step : std::min(measured, 0.1f));
     ++frames;
 
