@@ -7,6 +7,7 @@ STUDIO_PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   librecast-dev libcpp-httplib-dev libsqlite3-dev libssl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-inter fonts-font-awesome sound-theme-freedesktop
 )
 
 studio_install_packages() {

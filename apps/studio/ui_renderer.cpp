@@ -165,19 +165,39 @@ void DrawFigure(ImDrawList& list, const ImFont& font, Figure figure, ImVec2 c, f
   }
 }
 
-// The front end has no sprite pictures: a sprite it knows draws as its figure, the "glow" sprite
-// as a soft halo, and any other as a badge in the image's colour (a disc when it is square, a
-// rounded rectangle otherwise).
-void DrawSprite(ImDrawList& list, const ImFont& font, const ui::DrawItem& item,
+// One icon glyph `height` pixels tall, its drawn shape centred on c.
+void DrawIcon(ImDrawList& list, const UiFonts& fonts, char32_t icon, ImVec2 c, float height,
+              ImU32 ink) {
+  const ImFont& font = fonts.Pick(height, false);
+  const ImFontGlyph* glyph = font.FindGlyphNoFallback(static_cast<ImWchar>(icon));
+  if (glyph == nullptr) return;
+  const float scale = height / font.FontSize;
+  const ImVec2 at{c.x - (glyph->X0 + glyph->X1) * 0.5f * scale,
+                  c.y - (glyph->Y0 + glyph->Y1) * 0.5f * scale};
+  font.RenderChar(&list, height, at, ink, static_cast<ImWchar>(icon));
+}
+
+// The front end has no sprite pictures: a sprite that is an icon draws as its glyph (in its
+// figure's colour when it has one), a sprite with a figure as that figure, the "glow" sprite as a
+// soft halo, and any other as a badge in the image's colour (a disc when it is square, a rounded
+// rectangle otherwise).
+void DrawSprite(ImDrawList& list, const UiFonts& fonts, const ui::DrawItem& item,
                 const ui::Image& image) {
   const ui::Rect& r = item.rect;
   const glm::vec2 c = r.center();
   const float radius = std::min(r.width, r.height) * 0.5f;
-  if (const SpriteFigure* known = FigureOf(image.sprite)) {
+  const SpriteFigure* known = FigureOf(image.sprite);
+  if (const auto icon = fonts.Icon(image.sprite)) {
+    const ui::Color tint = known != nullptr ? known->color * image.color : image.color;
+    DrawIcon(list, fonts, *icon, {c.x, c.y}, radius * 2.0f * fonts.icon_scale(),
+             ToImColor(tint, item.alpha, item.interactable));
+    return;
+  }
+  if (known != nullptr) {
     const ui::Color tint = known->color * image.color;
     ui::Color light = image.color * glm::vec4(1.0f, 1.0f, 0.85f, 1.0f);
     light = glm::mix(light, tint, 0.25f);
-    DrawFigure(list, font, known->figure, {c.x, c.y}, radius,
+    DrawFigure(list, fonts.regular(), known->figure, {c.x, c.y}, radius,
                ToImColor(tint, item.alpha, item.interactable),
                ToImColor(light, item.alpha, item.interactable));
     return;
@@ -204,12 +224,12 @@ void DrawSprite(ImDrawList& list, const ImFont& font, const ui::DrawItem& item,
   }
 }
 
-void DrawImage(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
+void DrawImage(ImDrawList& list, const UiFonts& fonts, const ui::DrawItem& item) {
   const auto& image = item.as<ui::Image>();
   const float fill = std::clamp(image.fill_amount, 0.0f, 1.0f);
   if (fill <= 0.0f) return;
   if (!image.sprite.empty() && fill >= 1.0f) {
-    DrawSprite(list, font, item, image);
+    DrawSprite(list, fonts, item, image);
     return;
   }
   const ImU32 color = ToImColor(image.color, item.alpha, item.interactable);
@@ -244,10 +264,10 @@ void DrawImage(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
   }
 }
 
-void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::string& text, bool rich,
+void DrawRuns(ImDrawList& list, const UiFonts& fonts, float size, const std::string& text, bool rich,
               ui::TextAlign align, const ui::Rect& rect, ui::Color color, float alpha,
               bool interactable, bool wrap) {
-  const ImGuiTextMeasure measure(font);
+  const ImGuiTextMeasure measure(fonts);
   const std::vector<ui::TextLine> lines =
       ui::BreakLines(text, rich, size, wrap ? rect.width : 0.0f, measure);
   const float line_height = measure.LineHeight(size);
@@ -259,26 +279,31 @@ void DrawRuns(ImDrawList& list, const ImFont& font, float size, const std::strin
     for (const ui::TextRun& run : line.runs) {
       const ImU32 ink = ToImColor(run.color.value_or(color), alpha, interactable);
       if (!run.sprite.empty()) {
-        // An inline icon: a small badge in the text's colour.
+        // An inline icon: its glyph in the text's colour, or a small badge when it has none.
         const float width = ui::InlineIconWidth(size);
-        list.AddCircleFilled({x + width * 0.5f, y + line_height * 0.5f}, width * 0.32f, ink, 16);
+        const ImVec2 middle{x + width * 0.5f, y + line_height * 0.5f};
+        if (const auto icon = fonts.Icon(run.sprite)) {
+          DrawIcon(list, fonts, *icon, middle, size * fonts.icon_scale(), ink);
+        } else {
+          list.AddCircleFilled(middle, width * 0.32f, ink, 16);
+        }
         x += width;
         continue;
       }
-      auto* im_font = const_cast<ImFont*>(&font);
-      list.AddText(im_font, size, {x, y}, ink, run.text.c_str());
-      if (run.bold) list.AddText(im_font, size, {x + 1, y}, ink, run.text.c_str());
+      const ImFont& font = fonts.Pick(size, run.bold);
+      list.AddText(&font, size, {x, y}, ink, run.text.c_str());
+      if (run.bold && !fonts.real_bold()) list.AddText(&font, size, {x + 1, y}, ink, run.text.c_str());
       x += measure.Width(run.text, size, run.bold);
     }
     y += line_height;
   }
 }
 
-void DrawText(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
+void DrawText(ImDrawList& list, const UiFonts& fonts, const ui::DrawItem& item) {
   const auto& text = item.as<ui::Text>();
   const float size = ui::FittedFontSize(text, {item.rect.width, item.rect.height}, item.scale,
-                                        ImGuiTextMeasure(font));
-  DrawRuns(list, font, size * item.scale, text.text, text.rich_text, text.alignment, item.rect,
+                                        ImGuiTextMeasure(fonts));
+  DrawRuns(list, fonts, size * item.scale, text.text, text.rich_text, text.alignment, item.rect,
            text.color, item.alpha, item.interactable, /*wrap=*/true);
 }
 
@@ -296,7 +321,7 @@ void DrawSlider(ImDrawList& list, const ui::DrawItem& item) {
                        ToImColor({1, 1, 1, 1}, item.alpha, item.interactable));
 }
 
-void DrawInputField(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
+void DrawInputField(ImDrawList& list, const UiFonts& fonts, const ui::DrawItem& item) {
   const auto& field = item.as<ui::InputField>();
   const ui::Rect& r = item.rect;
   const float rounding = 4.0f * item.scale;
@@ -314,11 +339,11 @@ void DrawInputField(ImDrawList& list, const ImFont& font, const ui::DrawItem& it
   if (empty) color.a *= 0.5f;
   // What the player types is shown as typed, never as markup, and kept inside the field.
   list.PushClipRect(Min(r), Max(r), true);
-  DrawRuns(list, font, size, empty ? field.placeholder : field.text(), false, ui::TextAlign::kLeft,
+  DrawRuns(list, fonts, size, empty ? field.placeholder : field.text(), false, ui::TextAlign::kLeft,
            inner, color, item.alpha, item.interactable, /*wrap=*/false);
   if (field.focused()) {
     const float x =
-        inner.x + (empty ? 0 : font.CalcTextSizeA(size, FLT_MAX, 0, field.text().c_str()).x);
+        inner.x + (empty ? 0 : ImGuiTextMeasure(fonts).Width(field.text(), size, false));
     const float half = size * 0.55f;
     const float middle = r.y + r.height * 0.5f;
     list.AddLine({x + 1, middle - half}, {x + 1, middle + half},
@@ -329,7 +354,7 @@ void DrawInputField(ImDrawList& list, const ImFont& font, const ui::DrawItem& it
 
 // Axes on the plot's left and bottom edges, the labels beside them, then the line through the
 // points (kept inside the plot) and a dot on each point.
-void DrawLineGraph(ImDrawList& list, const ImFont& font, const ui::DrawItem& item) {
+void DrawLineGraph(ImDrawList& list, const UiFonts& fonts, const ui::DrawItem& item) {
   const auto& graph = item.as<ui::LineGraph>();
   const ui::Rect plot = graph.PlotArea(item.rect, item.scale);
   const float thickness = std::max(1.0f, graph.line_width * item.scale);
@@ -338,10 +363,10 @@ void DrawLineGraph(ImDrawList& list, const ImFont& font, const ui::DrawItem& ite
   list.AddLine({plot.x, plot.y}, origin, axis, std::max(1.0f, item.scale));
   list.AddLine(origin, {plot.x + plot.width, origin.y}, axis, std::max(1.0f, item.scale));
 
-  const ImGuiTextMeasure measure(font);
+  const ImGuiTextMeasure measure(fonts);
   const float size = graph.font_size * item.scale;
   const float gap = 3.0f * item.scale;
-  auto* im_font = const_cast<ImFont*>(&font);
+  const ImFont* im_font = &fonts.Pick(size, false);
   const ImU32 ink = ToImColor(graph.label_color, item.alpha);
   for (const ui::LineGraph::Label& label : graph.x_labels) {
     const glm::vec2 at = graph.ToPlot({label.value, graph.y_range.x}, plot);
@@ -378,23 +403,23 @@ void DrawLineGraph(ImDrawList& list, const ImFont& font, const ui::DrawItem& ite
 
 }  // namespace
 
-void DrawUi(engine::Host& host, ImDrawList& list, const ImFont& font) {
+void DrawUi(engine::Host& host, ImDrawList& list, const UiFonts& fonts) {
   for (const ui::DrawItem& item : ui::CollectDrawList(host)) {
     switch (item.kind) {
       case ui::WidgetKind::kImage:
-        DrawImage(list, font, item);
+        DrawImage(list, fonts, item);
         break;
       case ui::WidgetKind::kText:
-        DrawText(list, font, item);
+        DrawText(list, fonts, item);
         break;
       case ui::WidgetKind::kSlider:
         DrawSlider(list, item);
         break;
       case ui::WidgetKind::kInputField:
-        DrawInputField(list, font, item);
+        DrawInputField(list, fonts, item);
         break;
       case ui::WidgetKind::kLineGraph:
-        DrawLineGraph(list, font, item);
+        DrawLineGraph(list, fonts, item);
         break;
     }
   }

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -18,8 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "audio.hpp"
+#include "core/game_event.hpp"
+#include "economy/xp_system.hpp"
+#include "persistence/user_data_containers.hpp"
 #include "engine/log.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_look.hpp"
 #include "engine/ui_text.hpp"
 #include "gl.hpp"
 #include "imgui_text_measure.hpp"
@@ -39,10 +45,17 @@ constexpr std::array<float, 4> kUiScales{1.0f, 1.25f, 1.5f, 2.0f};
   throw std::runtime_error(what + ": " + SDL_GetError());
 }
 
+// The content's asset of a type (the first there is), or null.
+template <class T>
+const T* ContentAsset(const engine::AssetRegistry& assets) {
+  const std::vector<T*> all = assets.All<T>();
+  return all.empty() ? nullptr : all.front();
+}
+
 // The SDL window with its GL context and ImGui, torn down in reverse order.
 class Window {
  public:
-  explicit Window(const WindowRun& run) {
+  Window(const WindowRun& run, const engine::AssetRegistry& assets) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers reach the quit path
     if (run.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL video");
@@ -65,8 +78,12 @@ class Window {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    font_ = AddUiFont(*io.Fonts);
-    measure_ = std::make_unique<ImGuiTextMeasure>(*font_);
+    fonts_ = std::make_unique<UiFonts>(*io.Fonts, ContentAsset<ui::FontSet>(assets),
+                                       ContentAsset<ui::IconFont>(assets));
+    // Built now, so that a layout before the first frame already measures with it.
+    if (!io.Fonts->Build()) throw std::runtime_error("cannot build the font atlas");
+    engine::Logf("[UiFonts] Font atlas {}x{}", io.Fonts->TexWidth, io.Fonts->TexHeight);
+    measure_ = std::make_unique<ImGuiTextMeasure>(*fonts_);
     ui::SetTextMeasure(measure_.get());  // layout and its checks measure with the drawn font
     if (!ImGui_ImplSDL2_InitForOpenGL(window_, context_) ||
         !ImGui_ImplOpenGL3_Init("#version 330 core"))
@@ -90,7 +107,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   SDL_Window* sdl() const { return window_; }
-  const ImFont& font() const { return *font_; }
+  const UiFonts& fonts() const { return *fonts_; }
   glm::ivec2 size() const {
     glm::ivec2 size;
     SDL_GetWindowSize(window_, &size.x, &size.y);
@@ -105,7 +122,7 @@ class Window {
  private:
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  ImFont* font_ = nullptr;
+  std::unique_ptr<UiFonts> fonts_;
   std::unique_ptr<ImGuiTextMeasure> measure_;
   bool imgui_ready_ = false;
 };
@@ -125,10 +142,97 @@ void SavePng(const std::filesystem::path& path, glm::ivec2 size) {
     throw std::runtime_error("cannot write the screenshot " + path.string());
 }
 
+// The window's sound effects: the board of the content's sound table, the device it plays
+// through (none when silent), and what plays them: a press on a usable widget plays "tap" (see
+// EventPump), a raise of a channel a sound names plays that sound, and a level up of any XP
+// system plays "level_up". The player's "sound_on" switch in the persistent data set mutes them
+// (it is saved with the player's data); the volume is the board's, for this run only. An effect
+// plays at most once a frame (three level ups at once ring one bell).
+// Everything is unhooked before the board goes.
+class WindowSounds {
+ public:
+  WindowSounds(game::Game& game, bool silent)
+      : game_(game),
+        persistent_(ContentAsset<User::Data::UserDataPersistentContainer>(game.assets())) {
+    if (!silent) device_ = SdlAudioDevice::Open();
+    const auto* table = ContentAsset<ui::SoundTable>(game.assets());
+    board_ = std::make_unique<SoundBoard>(table, device_.get());
+    if (table != nullptr) Hook(*table);
+  }
+  ~WindowSounds() {
+    alive_.reset();
+    for (XPSystemWorld* xp : level_ups_) xp->action_on_level_up.Remove({this, "sound"});
+    if (listeners_ != nullptr) game_.host().Destroy(*listeners_);
+    device_.reset();  // the audio thread stops before the clips go
+  }
+  WindowSounds(const WindowSounds&) = delete;
+  WindowSounds& operator=(const WindowSounds&) = delete;
+
+  SoundBoard& board() { return *board_; }
+
+  void Play(const std::string& event) {
+    if (std::find(played_this_frame_.begin(), played_this_frame_.end(), event) !=
+        played_this_frame_.end())
+      return;
+    played_this_frame_.push_back(event);
+    if (persistent_ != nullptr) board_->SetMuted(!persistent_->data.bools.Get("sound_on", true));
+    board_->Play(event);
+  }
+  void NewFrame() { played_this_frame_.clear(); }
+
+ private:
+  void Hook(const ui::SoundTable& table) {
+    engine::SceneObject& object = game_.host().CreateObject("Window Sounds");
+    game_.host().KeepAcrossScenes(object);
+    object.SetActive(false);  // listeners register when it becomes active, with their channel set
+    for (const auto& [event, sound] : table.sounds)
+      for (const std::string& channel : sound.channels) Listen(object, event, channel);
+    object.SetActive(true);
+    listeners_ = &object;
+    // The XP systems of categories, genres and staff are copies of these, made as the player's
+    // data loads, and copies keep the callbacks: they hold only a weak handle on this, so a copy
+    // that outlives the window plays nothing.
+    const std::weak_ptr<WindowSounds*> self = alive_;
+    for (XPSystemWorld* xp : game_.assets().All<XPSystemWorld>()) {
+      xp->action_on_level_up.Add({this, "sound"}, [self] {
+        if (const auto sounds = self.lock()) (*sounds)->Play("level_up");
+      });
+      level_ups_.push_back(xp);
+    }
+  }
+
+  void Listen(engine::SceneObject& object, const std::string& event, const std::string& channel) {
+    const engine::AssetRegistry& assets = game_.assets();
+    if (auto* plain = assets.Find<GameEvent>(channel)) {
+      GameEventListener::CreateComponent(object, plain, [this, event](bool started) {
+        if (started) Play(event);
+      });
+    } else if (auto* data = assets.Find<GameEventData>(channel)) {
+      GameEventDataListener::CreateComponent(object, data,
+                                             [this, event](const engine::Box&) { Play(event); });
+    } else if (auto* text = assets.Find<GameEventString>(channel)) {
+      GameEventStringListener::CreateComponent(
+          object, text, [this, event](const std::string&) { Play(event); });
+    } else {
+      engine::LogWarningf("[Sound] \"{}\" is played on {}, which is no channel", event, channel);
+    }
+  }
+
+  game::Game& game_;
+  const User::Data::UserDataPersistentContainer* persistent_;
+  std::unique_ptr<SdlAudioDevice> device_;
+  std::unique_ptr<SoundBoard> board_;
+  engine::SceneObject* listeners_ = nullptr;
+  std::vector<XPSystemWorld*> level_ups_;
+  std::shared_ptr<WindowSounds*> alive_ = std::make_shared<WindowSounds*>(this);
+  std::vector<std::string> played_this_frame_;
+};
+
 // Turns SDL events into the game's input and application events.
 class EventPump {
  public:
-  EventPump(game::Game& game, Window& window) : game_(game), window_(window) {}
+  EventPump(game::Game& game, Window& window, WindowSounds& sounds)
+      : game_(game), window_(window), sounds_(sounds) {}
 
   // Handles the frame's events; false once the window was closed.
   bool Poll() {
@@ -261,6 +365,8 @@ class EventPump {
     // A press on the user interface goes to its widget; a press on a slider keeps dragging it.
     const glm::vec2 at = input.pointer_position();
     dragging_slider_ = SliderUnder(at);
+    const ui::Selectable* target = ui::TapHandler(game_.host(), at);
+    if (target != nullptr && target->IsInteractable()) sounds_.Play("tap");
     press_over_ui_ = ui::Tap(game_.host(), at);
     pressed_this_frame_ = true;
   }
@@ -335,6 +441,7 @@ class EventPump {
 
   game::Game& game_;
   Window& window_;
+  WindowSounds& sounds_;
   bool minimised_ = false;
   bool paused_ = false;
   bool dragging_slider_ = false;
@@ -605,9 +712,13 @@ bool DisplayAvailable() {
 }
 
 void RunWindow(game::Game& game, const WindowRun& run) {
-  Window window(run);
+  Window window(run, game.assets());
+  // Offscreen runs are never heard: no audio device is opened for them.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool silent = run.offscreen || (driver != nullptr && std::string_view(driver) == "offscreen");
+  WindowSounds sounds(game, silent);
   SceneRenderer scene_renderer;
-  EventPump events(game, window);
+  EventPump events(game, window, sounds);
   if (SDL_IsTextInputActive() == SDL_TRUE) SDL_StopTextInput();
 
   using WallClock = std::chrono::steady_clock;
@@ -637,6 +748,7 @@ void RunWindow(game::Game& game, const WindowRun& run) {
     const float measured = std::chrono::duration<float>(now - last_frame).count();
     last_frame = now;
     // A long stall (a dragged window, a debugger) must not become one giant step.
+    sounds.NewFrame();
     game.Step(run.fixed_step ? game.options().step : std::min(measured, 0.1f));
     ++frames;
 
@@ -655,7 +767,7 @@ void RunWindow(game::Game& game, const WindowRun& run) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    DrawUi(game.host(), *ImGui::GetBackgroundDrawList(), window.font());
+    DrawUi(game.host(), *ImGui::GetBackgroundDrawList(), window.fonts());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (run.report_render_time) glFinish();

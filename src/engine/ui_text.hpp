@@ -25,7 +25,8 @@ class TextMeasure {
 };
 
 // Every code point advances the same share of the font size; bold adds a pixel. Deterministic,
-// and a little wider than the front end's own font, so that a layout it passes fits on screen.
+// and wider than the window's font for mixed-case text, so that a layout it passes fits on
+// screen (a run of capitals alone can be narrower than the window draws it).
 class FallbackTextMeasure : public TextMeasure {
  public:
   static constexpr float kAdvance = 0.56f;  // of the font size, per code point
@@ -51,7 +52,7 @@ struct TextLine {
 // Breaks `text` (rich text when `rich`) into lines at '\n' and, when max_width is above zero,
 // at spaces wherever a line would grow wider than max_width pixels; a word wider than a line
 // stays whole on its own line. An inline icon is a run of its own, InlineIconWidth wide (the
-// front end draws it as a badge, having no sprite pictures).
+// front end draws it as its icon glyph, or as a badge when it has none).
 std::vector<TextLine> BreakLines(std::string_view text, bool rich, float font_size, float max_width,
                                  const TextMeasure& measure);
 

@@ -16,6 +16,7 @@
 #include "economy/shared_currency_queue.hpp"
 #include "effects/particle_effects.hpp"
 #include "engine/animator.hpp"
+#include "engine/ui_look.hpp"
 #include "game/office_status.hpp"
 #include "input/input_components.hpp"
 #include "marketing/marketing_manager.hpp"
@@ -69,6 +70,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   registry.RegisterType<SceneSettings>();
   registry.RegisterType<engine::Prefab>();
   registry.RegisterType<engine::StyleSheet>();
+  engine::ui::RegisterLookAssets(registry);
   User::Data::RegisterPersistenceAssets(registry);
   RegisterEconomyAssets(registry);
   Project::RegisterProjectAssets(registry);
