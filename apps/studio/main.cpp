@@ -234,7 +234,7 @@ int RunHeadlessGame(const Flags& flags, const std::filesystem::path& data_folder
     studio::WriteBalanceCsv(folder, rows);
     engine::Host plot_host{engine::HostOptions{}};
     const glm::ivec2 size = studio::BuildBalancePlot(plot_host, game.assets(), rows);
-    studio::RenderUiPng(plot_host, size, folder / "report.png");
+    studio::RenderUiPng(plot_host, game.assets(), size, folder / "report.png");
     fmt::print("Balance report: {} days in {} and {}.\n", rows.size(),
                (folder / "report.csv").string(), (folder / "report.png").string());
     std::fflush(stdout);

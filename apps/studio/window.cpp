@@ -802,12 +802,13 @@ void RunWindow(game::Game& game, const WindowRun& run) {
   }
 }
 
-void RenderUiPng(engine::Host& host, glm::ivec2 size, const std::filesystem::path& path) {
+void RenderUiPng(engine::Host& host, const engine::AssetRegistry& assets, glm::ivec2 size,
+                 const std::filesystem::path& path) {
   WindowRun run;
   run.size = size;
   run.offscreen = true;
   run.fixed_step = true;
-  Window window(run);
+  Window window(run, assets);
   // Laid out after the window is up, so that texts are measured with the font they are drawn in.
   std::vector<engine::SceneObject*> canvases;
   ui::Canvases(host, canvases);
@@ -819,7 +820,7 @@ void RenderUiPng(engine::Host& host, glm::ivec2 size, const std::filesystem::pat
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  DrawUi(host, *ImGui::GetBackgroundDrawList(), window.font());
+  DrawUi(host, *ImGui::GetBackgroundDrawList(), window.fonts());
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   SavePng(path, drawable);

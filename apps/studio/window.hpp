@@ -34,6 +34,7 @@ void RunWindow(game::Game& game, const WindowRun& run);
 // Lays out the canvases of `host` for a screen of `size` pixels and draws them offscreen, the
 // same way a window frame draws its interface, into the PNG file `path`. Throws
 // std::runtime_error when the offscreen surface or the file fails.
-void RenderUiPng(engine::Host& host, glm::ivec2 size, const std::filesystem::path& path);
+void RenderUiPng(engine::Host& host, const engine::AssetRegistry& assets, glm::ivec2 size,
+                 const std::filesystem::path& path);
 
 }  // namespace studio
