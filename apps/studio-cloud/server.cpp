@@ -111,6 +111,7 @@ std::string WhyBindFails(const std::string& host, int port) {
   return reason;
 }
 
+
 // One client connection: its socket and the bytes read from it that no request has used yet.
 // The reception fills it while it waits for a request head; a handler thread then reads the
 // request through it as httplib's stream. Reads stop at the request's deadline, a body that runs
@@ -295,8 +296,8 @@ class Connection final : public httplib::Stream {
     }
   }
 
-  // Waits for `events` up to the read timeout (writes wait as long), and never past the request's
-  // deadline while reading. False when the time ran out or the socket failed.
+  // Waits for `events` up to the read timeout (writes wait as long), and never past the request's deadline
+  // while reading. False when the time ran out or the socket failed.
   bool Wait(short events) const {
     const bool reading = events == POLLIN;
     auto until = Clock::now() + std::chrono::seconds(settings_.read_timeout_seconds);
@@ -342,10 +343,9 @@ thread_local Connection* t_connection = nullptr;
 void AnswerAndClose(Connection& connection, int status, const char* reason,
                     std::string_view message) {
   const std::string body = json{{"error", message}}.dump();
-  const std::string answer =
-      "HTTP/1.1 " + std::to_string(status) + " " + reason +
-      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-      "\r\nConnection: close\r\n\r\n" + body;
+  const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   // Best effort: the socket does not block, and the client may be gone.
   (void)send(connection.Socket(), answer.data(), answer.size(), MSG_NOSIGNAL);
   connection.StartClosing();
@@ -430,8 +430,8 @@ class Server::Http final : public httplib::Server {
       // Connections handed back may already hold their next request.
       polled.assign(1, pollfd{wake_[0], POLLIN, 0});
       for (const auto& connection : waiting) polled.push_back({connection->Socket(), POLLIN, 0});
-      const bool ready_now = std::any_of(waiting.begin(), waiting.end(),
-                                         [](const auto& c) { return c->HeadLength(); });
+      const bool ready_now =
+          std::any_of(waiting.begin(), waiting.end(), [](const auto& c) { return c->HeadLength(); });
       poll(polled.data(), polled.size(), ready_now ? 0 : kReceptionTickMs);
       if (polled[0].revents & POLLIN) {
         char drain[64];
@@ -562,8 +562,7 @@ std::optional<std::string> RawHeaderValue(std::string_view head, std::string_vie
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
         value.remove_prefix(1);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
       found = std::string(value);
     }
     line_start = line_end;
@@ -664,11 +663,11 @@ Server::Server(Store& store, const ServerSettings& settings)
   http_->set_read_timeout(settings_.read_timeout_seconds, 0);
   http_->set_keep_alive_timeout(settings_.keep_alive_timeout_seconds);
   http_->set_keep_alive_max_count(settings_.keep_alive_max_requests);
-  http_->set_pre_routing_handler(
-      [this](const httplib::Request& request, httplib::Response& response) {
-        return Screen(request, response) ? httplib::Server::HandlerResponse::Handled
-                                         : httplib::Server::HandlerResponse::Unhandled;
-      });
+  http_->set_pre_routing_handler([this](const httplib::Request& request,
+                                        httplib::Response& response) {
+    return Screen(request, response) ? httplib::Server::HandlerResponse::Handled
+                                     : httplib::Server::HandlerResponse::Unhandled;
+  });
   http_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
     Connection* connection = t_connection;
     if (connection && connection->TimedOut()) {
@@ -704,9 +703,7 @@ Server::Server(Store& store, const ServerSettings& settings)
   AddRoutes();
 }
 
-Server::~Server() {
-  Stop();
-}
+Server::~Server() { Stop(); }
 
 std::optional<int> Server::Bind(const std::string& host, int port, std::string& error) {
   std::optional<int> bound;
@@ -725,9 +722,7 @@ std::optional<int> Server::Bind(const std::string& host, int port, std::string& 
   return bound;
 }
 
-bool Server::Listen() {
-  return http_->listen_after_bind();
-}
+bool Server::Listen() { return http_->listen_after_bind(); }
 
 void Server::Stop() {
   http_->StopConnections();
@@ -797,6 +792,7 @@ std::string RandomHex(std::size_t bytes) {
 std::string NewPlayerId() {
   return RandomHex(kPlayerIdBytes);
 }
+
 
 void Server::AddRoutes() {
   using Handler = httplib::Server::Handler;

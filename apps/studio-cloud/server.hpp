@@ -47,9 +47,9 @@ std::size_t DefaultThreads();
 // How the service treats its clients; every member is a flag of studio-cloud.
 struct ServerSettings {
   std::size_t threads = DefaultThreads();
-  int read_timeout_seconds = 5;               // longest wait for the next bytes of a request
-  int request_timeout_seconds = 10;           // a whole request (head and body) must arrive in this
-  int keep_alive_timeout_seconds = 5;         // an idle connection is closed after this
+  int read_timeout_seconds = 5;        // longest wait for the next bytes of a request
+  int request_timeout_seconds = 10;    // a whole request (head and body) must arrive in this
+  int keep_alive_timeout_seconds = 5;  // an idle connection is closed after this
   std::size_t keep_alive_max_requests = 100;  // a connection is closed after this many requests
   std::size_t max_header_bytes = 16 * 1024;   // request line and headers together
   // Login token buckets: a bucket holds `burst` logins and refills at `per_minute`.
