@@ -255,8 +255,7 @@ std::int64_t UnixSeconds() {
 // player's data. A new database is created that way; SQLite gives its journals the database's
 // mode.
 void MakePrivate(const std::string& path) {
-  if (path.empty() || path == ":memory:" || path.starts_with("file:"))
-    return;  // SQLite's own names
+  if (path.empty() || path == ":memory:" || path.starts_with("file:")) return;  // SQLite's own names
   const int created = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (created >= 0) {
     close(created);

@@ -467,6 +467,39 @@ TEST_P(CloudHardening, AWriteThatWouldTakeAPlayerOverTheQuotaChangesNothing) {
   EXPECT_EQ(Put(token, {{"a", std::string(900, 'w')}}), 200);
 }
 
+// Writes of one player racing through two services on one database cannot take it past its
+// quota together: each service checks the quota inside the write's transaction.
+TEST_P(CloudHardening, WritesRacingThroughTwoServicesStayWithinTheQuota) {
+  const std::vector<std::string> flags = {"--quota-bytes", "1000"};
+  Start(flags);
+  CloudProcess other(binary_, database_, flags);
+  ASSERT_GT(other.port(), 0);
+  const std::string token = TokenOf("device-1");
+  constexpr int kWriters = 12;
+  const std::string value(298, 'x');  // with its 2-byte key, 3 fit in the quota and 4 do not
+  std::vector<int> statuses(kWriters, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kWriters; ++i) {
+    threads.emplace_back([&, i] {
+      httplib::Client client(i % 2 == 0 ? service_->url() : other.url());
+      const auto put = client.Put("/v1/user-data", {{"Authorization", "Bearer " + token}},
+                                  json{{"data", {{"k" + std::to_string(i % 10), value}}}}.dump(),
+                                  "application/json");
+      statuses[i] = put ? put->status : -1;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  int kept = 0;
+  for (const int status : statuses) {
+    EXPECT_TRUE(status == 200 || status == 507) << status;
+    if (status == 200) ++kept;
+  }
+  const json records = Records(token);
+  // Rewrites of a key already kept do not grow the records, so they may pass too.
+  EXPECT_EQ(records.size(), 3u) << records.dump();
+  EXPECT_GE(kept, 3);
+}
+
 // Requests that are not the player's own are refused with the right status, and none of them
 // changes what the two players keep.
 TEST_P(CloudHardening, RequestsThatAreNotThePlayersOwnChangeNothing) {

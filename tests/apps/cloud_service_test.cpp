@@ -163,8 +163,8 @@ TEST_F(CloudService, ADatabasePasswordIsNeverPrinted) {
 
 // The admin flags work on the database the server runs on, and the player sees their effect.
 TEST_P(CloudServiceOnEachStore, AdminChangesReachThePlayer) {
-  ASSERT_EQ(service_->RunAdmin({"--link-social", "device-1", "--set-statistic", "device-1",
-                                "level", "3", "--set-statistic", "device-1", "coins", "9"}),
+  ASSERT_EQ(service_->RunAdmin({"--link-social", "device-1", "--set-statistic", "device-1", "level",
+                                "3", "--set-statistic", "device-1", "coins", "9"}),
             0);
   // The same value again keeps its version; a new one raises it.
   ASSERT_EQ(service_->RunAdmin({"--set-statistic", "device-1", "level", "3", "--set-statistic",
@@ -203,8 +203,8 @@ TEST_P(CloudServiceOnEachStore, RecordsComeBackExactlyAsWritten) {
       {std::string(300, 'k'), std::string(100000, 'v')},
   };
   httplib::Client client(service_->url());
-  const auto put = client.Put("/v1/user-data", auth, json{{"data", records}}.dump(),
-                              "application/json");
+  const auto put =
+      client.Put("/v1/user-data", auth, json{{"data", records}}.dump(), "application/json");
   ASSERT_TRUE(put && put->status == 200) << (put ? put->body : "no answer");
   const auto read = client.Get("/v1/user-data", auth);
   ASSERT_TRUE(read && read->status == 200);
