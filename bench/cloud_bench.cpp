@@ -77,9 +77,9 @@ void RunRecordWrites(benchmark::State& state, const std::string& binary,
     return;
   }
   const int clients = static_cast<int>(state.range(0));
-  const auto folder =
-      std::filesystem::temp_directory_path() /
-      ("studio-cloud-bench-" + std::to_string(getpid()) + "-" + std::to_string(clients));
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("studio-cloud-bench-" + std::to_string(getpid()) + "-" +
+                       std::to_string(clients));
   std::filesystem::create_directories(folder);
   std::string database = (folder / "cloud.db").string();
   if (kind == Database::kPostgres) {
@@ -196,9 +196,8 @@ BENCHMARK(BM_CloudRecordWritesPostgres)->Apply([](benchmark::internal::Benchmark
   const char* baseline = std::getenv("STUDIO_CLOUD_BASELINE_BIN");
   if (baseline == nullptr) return false;
   WithClients(benchmark::RegisterBenchmark(
-      "BM_CloudRecordWritesBaseline", [binary = std::string(baseline)](benchmark::State& state) {
-        RunRecordWrites(state, binary);
-      }));
+      "BM_CloudRecordWritesBaseline",
+      [binary = std::string(baseline)](benchmark::State& state) { RunRecordWrites(state, binary); }));
   return true;
 }();
 
