@@ -66,9 +66,15 @@ constexpr const char* kStoredBytes =
     "SELECT COALESCE(SUM(octet_length(key) + octet_length(value)), 0)::BIGINT "
     "FROM records WHERE account_id = $1";
 constexpr const char* kSelectRecords = "SELECT key, value FROM records WHERE account_id = $1";
+// Writes one record and returns by how many bytes the player's records grew (less than zero when
+// they shrank). The old row is read before the write: its account's lock keeps others out.
 constexpr const char* kUpsertRecord =
+    "WITH old AS (SELECT octet_length(key) + octet_length(value) AS bytes FROM records "
+    "WHERE account_id = $1 AND key = $2) "
     "INSERT INTO records (account_id, key, value) VALUES ($1, $2, $3) "
-    "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value";
+    "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value "
+    "RETURNING (octet_length(records.key) + octet_length(records.value) - "
+    "COALESCE((SELECT bytes FROM old), 0))::BIGINT";
 // Byte order, as SQLite sorts them, whatever the database's collation.
 constexpr const char* kSelectStatistics =
     "SELECT name, value, version FROM statistics WHERE account_id = $1 ORDER BY name COLLATE \"C\"";
@@ -324,19 +330,21 @@ void PostgresStore::WriteRecords(std::int64_t account,
   if (connection->Run(kLockAccount, {Param::Int(account)}).size() != 1) {
     throw std::runtime_error("no such account");
   }
-  const auto stored = [&] {
-    return static_cast<std::size_t>(connection->Run(kStoredBytes, {Param::Int(account)}).Int(0, 0));
-  };
-  const std::size_t before = stored();
+  long long growth = 0;
   for (const auto& [key, value] : records) {
-    connection->Run(kUpsertRecord, {Param::Int(account), Param::Bytes(key), Param::Bytes(value)});
+    growth += connection
+                  ->Run(kUpsertRecord, {Param::Int(account), Param::Bytes(key), Param::Bytes(value)})
+                  .Int(0, 0);
   }
   // A write that does not grow the records is kept even over the quota (it may have been
-  // lowered since they were written).
-  const std::size_t after = stored();
-  if (after > settings_.quota_bytes && after > before) {
-    throw QuotaExceeded("the player's records would take " + std::to_string(after) +
-                        " bytes, over the quota of " + std::to_string(settings_.quota_bytes));
+  // lowered since they were written); only one that grows them needs their sum.
+  if (growth > 0) {
+    const auto after =
+        static_cast<std::size_t>(connection->Run(kStoredBytes, {Param::Int(account)}).Int(0, 0));
+    if (after > settings_.quota_bytes) {
+      throw QuotaExceeded("the player's records would take " + std::to_string(after) +
+                          " bytes, over the quota of " + std::to_string(settings_.quota_bytes));
+    }
   }
   transaction.Commit();
 }
