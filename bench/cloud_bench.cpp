@@ -2,6 +2,12 @@
 // of its own, writing records one per request as the game does on a save. Every player reads its
 // records back at the end; a write that was answered but not kept counts as lost.
 //
+// The load runs against both stores: an SQLite file, and a PostgreSQL database of a cluster the
+// benchmark starts on 127.0.0.1 when PostgreSQL's server programs are installed (skipped
+// otherwise). That cluster keeps fsync on and commits without waiting for the disk
+// (synchronous_commit=off), as the SQLite file does in WAL mode with synchronous=NORMAL: a crash
+// of the machine may lose the last commits, never the consistency of what is kept.
+//
 // With STUDIO_CLOUD_BASELINE_BIN naming another studio-cloud program, the same load also runs
 // against it, so both figures come from one run on one machine.
 #include <benchmark/benchmark.h>
@@ -19,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "pg_cluster.hpp"
 #include "services/local_cloud_service.hpp"
 
 #ifndef STUDIO_CLOUD_BIN
@@ -55,7 +62,16 @@ int LostWrites(Player& player) {
   return lost;
 }
 
-void RunRecordWrites(benchmark::State& state, const std::string& binary) {
+enum class Database { kSqliteFile, kPostgres };
+
+// The benchmark's one PostgreSQL cluster, started on first use and stopped when it exits.
+pg_cluster::Cluster& BenchCluster() {
+  static pg_cluster::Cluster cluster({"synchronous_commit=off"});
+  return cluster;
+}
+
+void RunRecordWrites(benchmark::State& state, const std::string& binary,
+                     Database kind = Database::kSqliteFile) {
   if (binary.empty()) {
     state.SkipWithError("no studio-cloud program to measure");
     return;
@@ -65,8 +81,20 @@ void RunRecordWrites(benchmark::State& state, const std::string& binary) {
                       ("studio-cloud-bench-" + std::to_string(getpid()) + "-" +
                        std::to_string(clients));
   std::filesystem::create_directories(folder);
+  std::string database = (folder / "cloud.db").string();
+  if (kind == Database::kPostgres) {
+    if (!BenchCluster().running()) {
+      state.SkipWithError(("no PostgreSQL: " + BenchCluster().error()).c_str());
+      return;
+    }
+    database = BenchCluster().NewDatabase();
+    if (database.empty()) {
+      state.SkipWithError(BenchCluster().error().c_str());
+      return;
+    }
+  }
   {
-    services::LocalCloudService service(binary, (folder / "cloud.db").string());
+    services::LocalCloudService service(binary, database);
     if (!service.running()) {
       state.SkipWithError(service.error().c_str());
       return;
@@ -153,6 +181,14 @@ void BM_CloudRecordWrites(benchmark::State& state) {
   RunRecordWrites(state, services::LocalCloudService::FindBinary(STUDIO_CLOUD_BIN));
 }
 BENCHMARK(BM_CloudRecordWrites)->Apply([](benchmark::internal::Benchmark* b) { WithClients(b); });
+
+void BM_CloudRecordWritesPostgres(benchmark::State& state) {
+  RunRecordWrites(state, services::LocalCloudService::FindBinary(STUDIO_CLOUD_BIN),
+                  Database::kPostgres);
+}
+BENCHMARK(BM_CloudRecordWritesPostgres)->Apply([](benchmark::internal::Benchmark* b) {
+  WithClients(b);
+});
 
 // With STUDIO_CLOUD_BASELINE_BIN naming another studio-cloud (an older build, say), the same
 // load runs against it too, so both are measured in one run.

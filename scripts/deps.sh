@@ -6,6 +6,7 @@ STUDIO_PACKAGES=(
   nlohmann-json3-dev libfmt-dev libglm-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   librecast-dev libcpp-httplib-dev libsqlite3-dev libssl-dev libcli11-dev
+  postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-font-awesome sound-theme-freedesktop
 )

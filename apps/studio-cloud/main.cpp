@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -53,7 +54,13 @@ int main(int argc, char** argv) {
   app.add_option("--port", port, "port to listen on; 0 picks a free one")
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
-  app.add_option("--db", db_path, "SQLite database file")->capture_default_str();
+  app.add_option("--db", db_path,
+                 "SQLite database file, or a PostgreSQL URL: postgresql://USER@HOST:PORT/DBNAME")
+      ->capture_default_str();
+  app.add_option("--db-connections", store_settings.database_connections,
+                 "most connections to a PostgreSQL database (handler threads beyond wait)")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{1}, std::size_t{10000}));
   app.add_option("--threads", settings.threads,
                  "handler threads; a connection holds one only while a request of it is answered "
                  "(default: 8 per core, at least 64)")
@@ -120,7 +127,8 @@ int main(int argc, char** argv) {
 
   store_settings.session_lifetime_seconds = static_cast<std::int64_t>(session_days) * 24 * 60 * 60;
   try {
-    cloud::Store store(db_path, store_settings);
+    const std::unique_ptr<cloud::Store> opened = cloud::OpenStore(db_path, store_settings);
+    cloud::Store& store = *opened;
     if (!link_devices.empty() || !statistics.empty()) {
       ApplyAdminChanges(store, link_devices, statistics);
       return 0;

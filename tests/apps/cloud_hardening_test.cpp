@@ -1,6 +1,6 @@
 // The studio-cloud service against hostile and greedy clients on 127.0.0.1: idle and slow
-// connections, oversized and malformed requests, forged tokens, login floods, full quotas, and
-// its database file.
+// connections, oversized and malformed requests, forged tokens, login floods, full quotas and
+// expired sessions, on either store; and its SQLite database file.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "cloud_stores.hpp"
 #include "services/local_cloud_service.hpp"
 #include "support/fixtures.hpp"
 
@@ -39,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using cloud_stores::StoreKind;
 
 // A studio-cloud process on a free port of 127.0.0.1 with the test's own flags; stopped when
 // this object goes.
@@ -178,21 +179,24 @@ std::string Request(const std::string& method, const std::string& path,
 
 const std::string kJson = "Content-Type: application/json\r\n";
 
-class CloudHardening : public ::testing::Test {
+// A service on a new database of the test's kind.
+class CloudServiceTest : public ::testing::Test {
  protected:
+  virtual StoreKind kind() const = 0;
+
   void SetUp() override {
     binary_ = services::LocalCloudService::FindBinary(STUDIO_CLOUD_BIN);
     if (binary_.empty()) GTEST_SKIP() << "studio-cloud is not built";
+    CLOUD_STORES_NEW_DATABASE_OR_SKIP(kind(), temp_.path(), database_);
   }
 
   // Starts a service on the test's database with `flags`.
   void Start(const std::vector<std::string>& flags = {}) {
     service_.reset();
-    service_ = std::make_unique<CloudProcess>(binary_, db_path(), flags);
+    service_ = std::make_unique<CloudProcess>(binary_, database_, flags);
     ASSERT_GT(service_->port(), 0) << "studio-cloud did not start";
   }
-
-  std::string db_path() const { return (temp_.path() / "cloud.db").string(); }
+  void Sql(const std::string& sql) { cloud_stores::RunSql(kind(), database_, sql); }
 
   // Logs in as `device` and returns the answer's body.
   json Login(const std::string& device) {
@@ -221,13 +225,30 @@ class CloudHardening : public ::testing::Test {
 
   std::string binary_;
   testing_support::TempDir temp_;
+  std::string database_;  // a file path or a PostgreSQL URL
   std::unique_ptr<CloudProcess> service_;
+};
+
+// Against both stores.
+class CloudHardening : public CloudServiceTest, public ::testing::WithParamInterface<StoreKind> {
+ protected:
+  StoreKind kind() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Stores, CloudHardening,
+                         ::testing::Values(StoreKind::kSqlite, StoreKind::kPostgres),
+                         cloud_stores::KindName);
+
+// What only the SQLite file has.
+class CloudSqliteFile : public CloudServiceTest {
+ protected:
+  StoreKind kind() const override { return StoreKind::kSqlite; }
+  const std::string& db_path() const { return database_; }
 };
 
 // Connections that sit idle between requests, and clients that send their request a few bytes
 // at a time, hold every handler thread the old way; here a newcomer is answered at once, a slow
 // request ends with 408 at the request timeout and an idle connection closes at its timeout.
-TEST_F(CloudHardening, IdleAndSlowClientsDoNotKeepANewcomerWaiting) {
+TEST_P(CloudHardening, IdleAndSlowClientsDoNotKeepANewcomerWaiting) {
   Start({"--threads", "2", "--request-timeout", "1", "--keep-alive-timeout", "1"});
   std::vector<std::unique_ptr<RawConnection>> idle;
   std::vector<std::unique_ptr<RawConnection>> slow;
@@ -254,7 +275,7 @@ TEST_F(CloudHardening, IdleAndSlowClientsDoNotKeepANewcomerWaiting) {
   for (auto& connection : idle) EXPECT_TRUE(connection->ClosedWithin(std::chrono::seconds(2)));
 }
 
-TEST_F(CloudHardening, RequestsSentBackToBackOnOneConnectionAreAllAnsweredInOrder) {
+TEST_P(CloudHardening, RequestsSentBackToBackOnOneConnectionAreAllAnsweredInOrder) {
   Start();
   RawConnection connection(service_->port());
   const std::string login = Request("POST", "/v1/login/device", kJson, R"({"device_id":"d"})");
@@ -265,7 +286,7 @@ TEST_F(CloudHardening, RequestsSentBackToBackOnOneConnectionAreAllAnsweredInOrde
 
 // Each answer comes at once, before the client has sent (or could send) the rest, and the
 // connection closes after it, since what is left of the request cannot be told from a next one.
-TEST_F(CloudHardening, OversizedRequestsAreRefusedBeforeTheyAreRead) {
+TEST_P(CloudHardening, OversizedRequestsAreRefusedBeforeTheyAreRead) {
   Start();
   const std::string token = TokenOf("device-1");
   ASSERT_FALSE(token.empty());
@@ -308,7 +329,7 @@ TEST_F(CloudHardening, OversizedRequestsAreRefusedBeforeTheyAreRead) {
 
 // A token is taken only exactly as the login gave it: httplib would hand on a percent-encoded
 // one decoded and one followed by a NUL cut short.
-TEST_F(CloudHardening, ASessionTokenCountsOnlyInItsExactForm) {
+TEST_P(CloudHardening, ASessionTokenCountsOnlyInItsExactForm) {
   Start();
   const std::string token = TokenOf("device-1");
   ASSERT_EQ(token.size(), 64u);
@@ -348,7 +369,7 @@ TEST_F(CloudHardening, ASessionTokenCountsOnlyInItsExactForm) {
 
 // A web page in a browser on the same machine may post text/plain or a form without asking:
 // only a JSON body is taken, and what is refused creates nothing.
-TEST_F(CloudHardening, BodiesAreTakenOnlyAsJson) {
+TEST_P(CloudHardening, BodiesAreTakenOnlyAsJson) {
   Start();
   const std::string token = TokenOf("device-1");
   const std::string auth = "Authorization: Bearer " + token + "\r\n";
@@ -391,7 +412,7 @@ TEST_F(CloudHardening, BodiesAreTakenOnlyAsJson) {
 
 // Logins take from two token buckets, the client address's and the device's; an empty bucket
 // answers 429 with the seconds to wait.
-TEST_F(CloudHardening, LoginsBeyondTheRateOfAnAddressOrADeviceWait) {
+TEST_P(CloudHardening, LoginsBeyondTheRateOfAnAddressOrADeviceWait) {
   Start({"--address-login-burst", "5", "--device-login-burst", "2",
          "--address-logins-per-minute", "1", "--device-logins-per-minute", "1"});
   httplib::Client client(service_->url());
@@ -419,7 +440,7 @@ TEST_F(CloudHardening, LoginsBeyondTheRateOfAnAddressOrADeviceWait) {
   }
 }
 
-TEST_F(CloudHardening, AWriteThatWouldTakeAPlayerOverTheQuotaChangesNothing) {
+TEST_P(CloudHardening, AWriteThatWouldTakeAPlayerOverTheQuotaChangesNothing) {
   Start({"--quota-bytes", "1000"});
   const std::string token = TokenOf("device-1");
   const std::string other = TokenOf("device-2");
@@ -446,9 +467,42 @@ TEST_F(CloudHardening, AWriteThatWouldTakeAPlayerOverTheQuotaChangesNothing) {
   EXPECT_EQ(Put(token, {{"a", std::string(900, 'w')}}), 200);
 }
 
+// Writes of one player racing through two services on one database cannot take it past its
+// quota together: each service checks the quota inside the write's transaction.
+TEST_P(CloudHardening, WritesRacingThroughTwoServicesStayWithinTheQuota) {
+  const std::vector<std::string> flags = {"--quota-bytes", "1000"};
+  Start(flags);
+  CloudProcess other(binary_, database_, flags);
+  ASSERT_GT(other.port(), 0);
+  const std::string token = TokenOf("device-1");
+  constexpr int kWriters = 12;
+  const std::string value(298, 'x');  // with its 2-byte key, 3 fit in the quota and 4 do not
+  std::vector<int> statuses(kWriters, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kWriters; ++i) {
+    threads.emplace_back([&, i] {
+      httplib::Client client(i % 2 == 0 ? service_->url() : other.url());
+      const auto put = client.Put("/v1/user-data", {{"Authorization", "Bearer " + token}},
+                                  json{{"data", {{"k" + std::to_string(i % 10), value}}}}.dump(),
+                                  "application/json");
+      statuses[i] = put ? put->status : -1;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  int kept = 0;
+  for (const int status : statuses) {
+    EXPECT_TRUE(status == 200 || status == 507) << status;
+    if (status == 200) ++kept;
+  }
+  const json records = Records(token);
+  // Rewrites of a key already kept do not grow the records, so they may pass too.
+  EXPECT_EQ(records.size(), 3u) << records.dump();
+  EXPECT_GE(kept, 3);
+}
+
 // Requests that are not the player's own are refused with the right status, and none of them
 // changes what the two players keep.
-TEST_F(CloudHardening, RequestsThatAreNotThePlayersOwnChangeNothing) {
+TEST_P(CloudHardening, RequestsThatAreNotThePlayersOwnChangeNothing) {
   Start();
   const std::string mine = TokenOf("device-1");
   const std::string theirs = TokenOf("device-2");
@@ -516,20 +570,9 @@ mode_t ModeOf(const fs::path& path) {
   return status.st_mode & 0777;
 }
 
-// Runs SQL on a database file (for setting up a database of another layout or age).
-void RunSql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  EXPECT_EQ(result, SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
-
 // The device id is the only credential of a login: the database keeps its hash, and only its
 // owner may read the file.
-TEST_F(CloudHardening, TheDatabaseIsPrivateAndKeepsNoDeviceId) {
+TEST_F(CloudSqliteFile, TheDatabaseIsPrivateAndKeepsNoDeviceId) {
   Start();
   const std::string device = "device-id-that-must-not-be-stored";
   ASSERT_FALSE(TokenOf(device).empty());
@@ -550,8 +593,8 @@ TEST_F(CloudHardening, TheDatabaseIsPrivateAndKeepsNoDeviceId) {
 
 // A database of the earlier layout kept device ids as they are and sessions without their start:
 // it is converted once, and its players log in as before and keep their records.
-TEST_F(CloudHardening, ADatabaseOfTheEarlierLayoutIsConvertedInPlace) {
-  RunSql(db_path(), R"sql(
+TEST_F(CloudSqliteFile, ADatabaseOfTheEarlierLayoutIsConvertedInPlace) {
+  Sql(R"sql(
     CREATE TABLE accounts (id INTEGER PRIMARY KEY, device_id TEXT NOT NULL UNIQUE,
                            player_id TEXT NOT NULL UNIQUE, social_linked INTEGER NOT NULL DEFAULT 0);
     CREATE TABLE sessions (token_hash TEXT PRIMARY KEY,
@@ -589,16 +632,16 @@ TEST_F(CloudHardening, ADatabaseOfTheEarlierLayoutIsConvertedInPlace) {
   EXPECT_EQ(FileText(db_path()).find("old-device"), std::string::npos);
 }
 
-TEST_F(CloudHardening, ASessionEndsWhenItsLifetimeHasPassed) {
+TEST_P(CloudHardening, ASessionEndsWhenItsLifetimeHasPassed) {
   Start({"--session-days", "30"});
   const std::string token = TokenOf("device-1");
   ASSERT_EQ(Put(token, {{"k", "v"}}), 200);
   service_.reset();
-  RunSql(db_path(), "UPDATE sessions SET started_at = started_at - 29 * 86400");
+  Sql("UPDATE sessions SET started_at = started_at - 29 * 86400");
   Start({"--session-days", "30"});
   EXPECT_EQ(Records(token), (json{{"k", {{"value", "v"}}}}));
   service_.reset();
-  RunSql(db_path(), "UPDATE sessions SET started_at = started_at - 2 * 86400");
+  Sql("UPDATE sessions SET started_at = started_at - 2 * 86400");
   Start({"--session-days", "30"});
   EXPECT_TRUE(Records(token).is_null());
   EXPECT_EQ(Records(TokenOf("device-1")), (json{{"k", {{"value", "v"}}}}));
