@@ -5,9 +5,10 @@
 #include "calendar/time_manager.hpp"
 #include "core/app_manager.hpp"
 #include "core/data_trigger.hpp"
-#include "core/game_event_button.hpp"
 #include "core/game_event.hpp"
+#include "core/game_event_button.hpp"
 #include "core/loading_panel_controller.hpp"
+#include "core/pause_menu_panel.hpp"
 #include "core/scene_loader.hpp"
 #include "core/shared.hpp"
 #include "economy/currency.hpp"
@@ -23,14 +24,13 @@
 #include "office/office_data.hpp"
 #include "persistence/backend_manager.hpp"
 #include "persistence/persistence_assets.hpp"
-#include "projects/project_panels.hpp"
 #include "projects/new_project_panels.hpp"
+#include "projects/project_panels.hpp"
 #include "projects/projects_assets.hpp"
-#include "staff/training.hpp"
-#include "staff/fsm_actions.hpp"
 #include "staff/break_room.hpp"
 #include "staff/call_boss_button.hpp"
 #include "staff/collision_manager.hpp"
+#include "staff/fsm_actions.hpp"
 #include "staff/hiring_panels.hpp"
 #include "staff/nav_mesh_controller.hpp"
 #include "staff/npc_controller.hpp"
@@ -39,6 +39,7 @@
 #include "staff/npc_ui.hpp"
 #include "staff/point_of_interest.hpp"
 #include "staff/staff_management_panel.hpp"
+#include "staff/training.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -111,6 +112,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     made.Register<NPC::CallBossButton>("CallBossButton");
     made.Register<NPC::CollisionManager>("CollisionManager");
     made.Register<GameEventButton>("GameEventButton");
+    made.Register<PauseMenuPanel>("PauseMenuPanel");
     made.Register<PointOfInterest::InteractionCollider>("PointOfInterest.InteractionCollider");
     NPC::RegisterStaffUiComponents(made);
     NPC::RegisterRosterComponents(made);

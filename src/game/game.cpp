@@ -63,6 +63,11 @@ Game::Game(GameOptions options)
                                      scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr,
                                      *projects_.manager, projects_.panels.reviews_panel);
   analytics_ = BuildAnalyticsScene(host_, *assets_, app_, data_folder);
+  // Over every other panel: the pause menu, which also sets the interface's scale.
+  pause_menu_ = BuildPauseMenu(
+      host_, *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,
+      [this] { return options_.ui_scale; },
+      [this](float scale) { SetScreen(options_.screen_size, scale); });
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);

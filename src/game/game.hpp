@@ -15,6 +15,7 @@
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
 #include "game/office_scene.hpp"
+#include "game/pause_menu_ui.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
 #include "game/staff_scene.hpp"
@@ -71,6 +72,7 @@ class Game {
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
+  PauseMenuPanel* pause_menu() const { return pause_menu_; }
   const AnalyticsScene& analytics() const { return analytics_; }
 
   // The screen the user interface is laid out for, and the player's UI scale: 1 keeps the
@@ -114,7 +116,8 @@ class Game {
   ProjectScene projects_;
   StaffScene staff_;
   StaffPanelsUi staff_panels_;  // a member's details and the XP award after a review
-  AnalyticsScene analytics_;    // counted events, written to the data folder
+  PauseMenuPanel* pause_menu_ = nullptr;
+  AnalyticsScene analytics_;  // counted events, written to the data folder
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

@@ -1,0 +1,92 @@
+#include "core/pause_menu_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "core/app_manager.hpp"
+#include "engine/format.hpp"
+#include "engine/log.hpp"
+
+namespace {
+
+constexpr const char* kSoundOn = "sound_on";
+
+void Bind(engine::ui::Button* button, engine::Component* owner, const char* name,
+          std::function<void()> action) {
+  if (button != nullptr) button->on_click.Add({owner, name}, std::move(action));
+}
+
+void Unbind(engine::ui::Button* button, engine::Component* owner, const char* name) {
+  if (button != nullptr) button->on_click.Remove({owner, name});
+}
+
+}  // namespace
+
+void PauseMenuPanel::Awake() {
+  Bind(_resume_button, this, "Hide", [this] { Hide(); });
+  Bind(_smaller_button, this, "Smaller", [this] { StepScale(-1); });
+  Bind(_larger_button, this, "Larger", [this] { StepScale(1); });
+  Bind(_sound_button, this, "Sound", [this] { ToggleSound(); });
+  if (_show_hide != nullptr) {
+    // Closed any way (its button, Escape, another panel): the clocks go on.
+    _show_hide->on_show_hide.Add({this, "OnShowHide"}, [this](bool shown) {
+      if (pause_game != nullptr) pause_game->Pause(shown);
+    });
+    listening_ = true;
+  }
+  if (_ui_scales.empty()) _ui_scales.push_back(1.0f);
+  std::sort(_ui_scales.begin(), _ui_scales.end());
+}
+
+void PauseMenuPanel::OnDestroy() {
+  Unbind(_resume_button, this, "Hide");
+  Unbind(_smaller_button, this, "Smaller");
+  Unbind(_larger_button, this, "Larger");
+  Unbind(_sound_button, this, "Sound");
+  if (listening_) _show_hide->on_show_hide.Remove({this, "OnShowHide"});
+  listening_ = false;
+}
+
+void PauseMenuPanel::Show() {
+  Refresh();
+  if (_show_hide != nullptr) _show_hide->Show();
+}
+
+void PauseMenuPanel::Hide() {
+  if (_show_hide != nullptr) _show_hide->Hide();
+}
+
+void PauseMenuPanel::StepScale(int direction) {
+  if (!ui_scale || !set_ui_scale) return;
+  const float now = ui_scale();
+  std::size_t nearest = 0;
+  for (std::size_t i = 1; i < _ui_scales.size(); ++i)
+    if (std::abs(_ui_scales[i] - now) < std::abs(_ui_scales[nearest] - now)) nearest = i;
+  const auto last = static_cast<long>(_ui_scales.size()) - 1;
+  const long next = std::clamp(static_cast<long>(nearest) + direction, 0L, last);
+  const float scale = _ui_scales[static_cast<std::size_t>(next)];
+  engine::Logf("{0} UI scale {1} -> {2}", name(), engine::FormatGeneral(now),
+               engine::FormatGeneral(scale));
+  set_ui_scale(scale);
+  Refresh();
+}
+
+bool PauseMenuPanel::sound_on() const {
+  return _data_persistent == nullptr || _data_persistent->data.bools.Get(kSoundOn, true);
+}
+
+void PauseMenuPanel::ToggleSound() {
+  if (_data_persistent == nullptr) return;
+  _data_persistent->data.bools.Set(kSoundOn, !sound_on());
+  Refresh();
+}
+
+void PauseMenuPanel::Refresh() {
+  if (_scale_text != nullptr && ui_scale)
+    _scale_text->text = engine::FormatComposite(_scale_format, {std::lround(ui_scale() * 100.0f)});
+  if (_sound_text != nullptr) _sound_text->text = sound_on() ? _sound_on_text : _sound_off_text;
+  const float now = ui_scale ? ui_scale() : 1.0f;
+  if (_smaller_button != nullptr) _smaller_button->interactable = now > _ui_scales.front() + 1e-3f;
+  if (_larger_button != nullptr) _larger_button->interactable = now < _ui_scales.back() - 1e-3f;
+}

@@ -1,0 +1,38 @@
+#include "game/pause_menu_ui.hpp"
+
+#include <string>
+
+#include "engine/log.hpp"
+#include "engine/prefab.hpp"
+
+namespace game {
+
+PauseMenuPanel* BuildPauseMenu(engine::Host& host, const engine::AssetRegistry& assets,
+                               engine::SceneObject* canvas, const AppScene& app,
+                               std::function<float()> ui_scale,
+                               std::function<void(float)> set_ui_scale) {
+  const auto* prefab = assets.Find<engine::Prefab>("Pause Menu");
+  if (canvas == nullptr || prefab == nullptr) {
+    engine::LogWarning("[PauseMenu] no \"Pause Menu\" on the canvas");
+    return nullptr;
+  }
+  (void)host;
+  auto* menu = prefab->Instantiate(*canvas).GetComponent<PauseMenuPanel>();
+  if (menu == nullptr) {
+    engine::LogWarning("[PauseMenu] \"Pause Menu\" has no PauseMenuPanel");
+    return nullptr;
+  }
+  menu->pause_game = app.pause_game;
+  menu->ui_scale = std::move(ui_scale);
+  menu->set_ui_scale = std::move(set_ui_scale);
+  engine::SceneObject* opener = engine::FindByPath(*canvas, *canvas, "Top Panel/Menu Button");
+  auto* button = opener != nullptr ? opener->GetComponent<engine::ui::Button>() : nullptr;
+  if (button == nullptr) {
+    engine::LogWarning("[PauseMenu] the canvas has no \"Top Panel/Menu Button\"");
+    return menu;
+  }
+  button->on_click.Add({menu, "Show"}, [menu] { menu->Show(); });
+  return menu;
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#pragma once
+
+// The pause menu on the office canvas ("Pause Menu", opened by "Top Panel/Menu Button"): it
+// stops the clocks while open, sets the interface's scale through the given functions and
+// switches the sound.
+
+#include <functional>
+
+#include "core/pause_menu_panel.hpp"
+#include "engine/asset.hpp"
+#include "engine/host.hpp"
+#include "game/app_scene.hpp"
+
+namespace game {
+
+PauseMenuPanel* BuildPauseMenu(engine::Host& host, const engine::AssetRegistry& assets,
+                               engine::SceneObject* canvas, const AppScene& app,
+                               std::function<float()> ui_scale,
+                               std::function<void(float)> set_ui_scale);
+
+}  // namespace game

@@ -1,0 +1,47 @@
+// The pause menu played by taps: the Menu button opens it and stops the calendar, its buttons
+// walk the interface's scale through the designer's steps and switch the sound, and Resume (or
+// any other way of closing it) lets the calendar run again.
+#include <gtest/gtest.h>
+
+#include "calendar/time_manager.hpp"
+#include "core/pause_menu_panel.hpp"
+#include "engine/prefab.hpp"
+#include "game/game.hpp"
+#include "support/fixtures.hpp"
+#include "support/game_fixtures.hpp"
+
+namespace {
+
+TEST(PauseMenu, StopsTheCalendarSetsTheScaleAndTheSoundAndResumes) {
+  testing_support::TempDir folder;
+  auto game = testing_support::StartGame(folder.path());
+  PauseMenuPanel* menu = game->pause_menu();
+  ASSERT_NE(menu, nullptr);
+  engine::SceneObject& canvas = game->scene().canvas->object();
+  auto* open = engine::FindByPath(canvas, canvas, "Top Panel/Menu Button")
+                   ->GetComponent<engine::ui::Button>();
+
+  ASSERT_TRUE(testing_support::Press(*game, open));
+  EXPECT_TRUE(menu->_show_hide->shown());
+  EXPECT_TRUE(game->app().calendar->_paused);
+  EXPECT_EQ(menu->_scale_text->text, "100%");
+
+  ASSERT_TRUE(testing_support::Press(*game, menu->_larger_button));
+  EXPECT_FLOAT_EQ(game->ui_scale(), 1.25f);
+  EXPECT_EQ(menu->_scale_text->text, "125%");
+  for (int i = 0; i < 3; ++i) testing_support::Press(*game, menu->_larger_button);
+  EXPECT_FLOAT_EQ(game->ui_scale(), 2.0f);
+  EXPECT_FALSE(menu->_larger_button->interactable);  // the last step
+  ASSERT_TRUE(testing_support::Press(*game, menu->_smaller_button));
+  EXPECT_FLOAT_EQ(game->ui_scale(), 1.5f);
+
+  ASSERT_TRUE(testing_support::Press(*game, menu->_sound_button));
+  EXPECT_FALSE(game->app().data_manager->persistent().bools.Get("sound_on", true));
+  EXPECT_EQ(menu->_sound_text->text, menu->_sound_off_text);
+
+  ASSERT_TRUE(testing_support::Press(*game, menu->_resume_button));
+  EXPECT_FALSE(menu->_show_hide->shown());
+  EXPECT_FALSE(game->app().calendar->_paused);
+}
+
+}  // namespace
