@@ -4,6 +4,7 @@
 
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
+#include "game/events_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_scene.hpp"
@@ -20,7 +21,8 @@ namespace game {
 // back to work, with a tap on their chat bubble. Between two projects it moves the studio into
 // the next office when the money covers the move and still a month of salaries, and it fills a
 // free desk with a candidate from the first hire type when the hiring price leaves the same
-// reserve.
+// reserve. It answers studio events with the member best at the event's skill and taps for
+// encouragement while the member works on it.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -48,6 +50,10 @@ class AutoPlayer {
   double spent_on_hires() const { return spent_on_hires_; }  // drives and hiring prices
   // The staff whose bubbles it taps; none until set.
   void set_staff(const StaffScene* staff) { staff_ = staff; }
+  // The studio events it answers; none until set.
+  void set_events(const EventsScene* events) { events_ = events; }
+  int events_answered() const { return events_answered_; }
+  int encouragement_taps() const { return encouragement_taps_; }
 
  private:
   bool TapWidget(const engine::Component& widget);
@@ -59,6 +65,9 @@ class AutoPlayer {
   bool StartAffordableProject();
   void BuyMarketing();
   void TapStaff();
+  // A studio event: picks the member with the best skill for it on the prompt, taps the
+  // encouragement button until its last tier, and closes the summary once it is done.
+  void PlayEvents();
   bool UpgradeOffice();
   // Buys the cheapest recruitment drive through the staff hub's row button.
   bool HireStaff();
@@ -73,6 +82,10 @@ class AutoPlayer {
   const OfficeScene& scene_;
   const ProjectScene* projects_ = nullptr;
   const StaffScene* staff_ = nullptr;
+  const EventsScene* events_ = nullptr;
+  int events_answered_ = 0;
+  int encouragement_taps_ = 0;
+  std::int64_t next_cheer_ = 0;  // real time units
   Currency* coins_ = nullptr;
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;

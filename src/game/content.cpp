@@ -15,6 +15,7 @@
 #include "economy/shared_currency_queue.hpp"
 #include "effects/particle_effects.hpp"
 #include "engine/animator.hpp"
+#include "events/events_manager.hpp"
 #include "game/office_status.hpp"
 #include "input/input_components.hpp"
 #include "marketing/marketing_manager.hpp"
@@ -78,6 +79,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   FSM::RegisterBehaviourAssets(registry);
   NPC::RegisterRosterAssets(registry);
   Utilities::RegisterEffectsAssets(registry);
+  Events::RegisterEventsAssets(registry);
   registry.RegisterType<engine::AnimatorPoseRules>();
 }
 
@@ -114,6 +116,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     NPC::RegisterHiringComponents(made);
     NPC::RegisterDetailsComponents(made);
     NPC::RegisterTrainingComponents(made);
+    Events::RegisterEventsComponents(made);
     return made;
   }();
   return types;

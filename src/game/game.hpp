@@ -13,6 +13,7 @@
 #include "engine/tween.hpp"
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
+#include "game/events_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
@@ -67,6 +68,7 @@ class Game {
   const ProjectScene& projects() const { return projects_; }
   const StaffScene& staff() const { return staff_; }
   const StaffPanelsUi& staff_panels() const { return staff_panels_; }
+  const EventsScene& events() const { return events_; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -112,6 +114,7 @@ class Game {
   ProjectScene projects_;
   StaffScene staff_;
   StaffPanelsUi staff_panels_;  // a member's details and the XP award after a review
+  EventsScene events_;          // studio events during a project
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

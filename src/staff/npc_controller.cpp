@@ -631,6 +631,12 @@ void NPCController::TakeABreak(FSM::ActionOnComplete action_on_complete) {
   _action_on_complete = std::move(action_on_complete);
   SetAnimationSpeedToZero();
   if (contribution_controller != nullptr) contribution_controller->StopOnFire();
+  // A break cut short on the way (a studio event called the member back) ends on arrival;
+  // otherwise nothing would ever send the member back to the desk.
+  if (!is_on_break_) {
+    StopTakeBreak();
+    return;
+  }
   SetBreaking(true);
 }
 
