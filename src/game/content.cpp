@@ -16,6 +16,7 @@
 #include "effects/particle_effects.hpp"
 #include "engine/animator.hpp"
 #include "events/events_manager.hpp"
+#include "tutorial/tutorial.hpp"
 #include "game/office_status.hpp"
 #include "input/input_components.hpp"
 #include "marketing/marketing_manager.hpp"
@@ -80,6 +81,7 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   NPC::RegisterRosterAssets(registry);
   Utilities::RegisterEffectsAssets(registry);
   Events::RegisterEventsAssets(registry);
+  Utilities::Tutorial::RegisterTutorialAssets(registry);
   registry.RegisterType<engine::AnimatorPoseRules>();
 }
 
@@ -117,6 +119,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     NPC::RegisterDetailsComponents(made);
     NPC::RegisterTrainingComponents(made);
     Events::RegisterEventsComponents(made);
+    Utilities::Tutorial::RegisterTutorialComponents(made);
     return made;
   }();
   return types;

@@ -60,7 +60,8 @@ Game::Game(GameOptions options)
   staff_panels_ = BuildStaffPanelsUi(host_, *assets_,
                                      scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr,
                                      *projects_.manager, projects_.panels.reviews_panel);
-  events_ = BuildEventsScene(host_, *assets_, app_, scene_, projects_);
+  if (options_.studio_events) events_ = BuildEventsScene(host_, *assets_, app_, scene_, projects_);
+  if (options_.tutorial) tutorial_ = BuildTutorialScene(host_, *assets_, app_, scene_);
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);

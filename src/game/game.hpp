@@ -14,6 +14,7 @@
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
 #include "game/events_scene.hpp"
+#include "game/tutorial_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
@@ -29,6 +30,10 @@ struct GameOptions {
   std::string cloud_url;                 // empty: play offline
   std::filesystem::path content_folder;  // empty: the game's own content
   bool autoplay = false;
+  // The tutorial for a new player, and studio events during projects. Off unless asked for, so
+  // that a game built by code (a test, a tool) plays without prompts that wait for a player.
+  bool tutorial = false;
+  bool studio_events = false;
   glm::vec2 screen_size{540.0f, 960.0f};  // pixels
   float ui_scale = 1.0f;
   // For tests: lay the interface out before and after every frame, as if something read it all
@@ -69,6 +74,7 @@ class Game {
   const StaffScene& staff() const { return staff_; }
   const StaffPanelsUi& staff_panels() const { return staff_panels_; }
   const EventsScene& events() const { return events_; }
+  const TutorialScene& tutorial() const { return tutorial_; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -115,6 +121,7 @@ class Game {
   StaffScene staff_;
   StaffPanelsUi staff_panels_;  // a member's details and the XP award after a review
   EventsScene events_;          // studio events during a project
+  TutorialScene tutorial_;      // the tutorial for a new player
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

@@ -822,6 +822,10 @@ void NPCController::FocusOfEvent(std::function<void()> event_to_trigger) {
     SetActionWhenBackAtDesk(std::move(event_to_trigger));
   } else if (is_working_) {
     if (event_to_trigger) event_to_trigger();
+  } else if (is_slacking_off_) {
+    // Slacking ends only when someone calls the member back: the event does.
+    SetActionWhenBackAtDesk(std::move(event_to_trigger));
+    StopSlackingOff();
   } else {
     SetActionWhenBackAtDesk(std::move(event_to_trigger));
   }
