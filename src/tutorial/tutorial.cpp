@@ -459,17 +459,20 @@ void TutorialManager::SetWindowInactive() {
 }
 
 void TutorialManager::PlaceSkipButton() {
-  // In the window's bottom right corner, outside its canvas group: the player can skip also
-  // while the window lets taps through.
+  // Beside the window's right edge, outside its canvas group (the player can skip also while
+  // the window lets taps through): below a window in the upper half, above one in the lower.
   if (_skip_button == nullptr || tutorialWindow == nullptr) return;
   auto* skip = _skip_button->object().GetComponent<engine::ui::RectTransform>();
   auto* window = tutorialWindow->object().GetComponent<engine::ui::RectTransform>();
   if (skip == nullptr || window == nullptr) return;
+  constexpr float kGap = 4;
+  const bool below = window->anchored_position.y >= 0;
   skip->anchor_min = skip->anchor_max = window->anchor_min;
-  skip->pivot = {1, 0};
-  skip->anchored_position =
-      window->anchored_position + glm::vec2(window->size_delta.x * (1 - window->pivot.x) - 6,
-                                            -window->size_delta.y * window->pivot.y + 6);
+  skip->pivot = {1, below ? 1.0f : 0.0f};
+  const float right = window->size_delta.x * (1 - window->pivot.x);
+  const float edge = below ? -window->size_delta.y * window->pivot.y - kGap
+                           : window->size_delta.y * (1 - window->pivot.y) + kGap;
+  skip->anchored_position = window->anchored_position + glm::vec2(right, edge);
 }
 
 void TutorialManager::OutputState() const {
