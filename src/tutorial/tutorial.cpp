@@ -124,6 +124,39 @@ void TutorialWindow::SetActive(bool active, bool immediate) {
   }
 }
 
+void TutorialWindow::Place(glm::vec2 position, glm::vec2 size) {
+  wanted_position_ = position;
+  wanted_size_ = size;
+  placed_ = true;
+  Fit();
+}
+
+void TutorialWindow::Fit() {
+  auto* rect = object().GetComponent<engine::ui::RectTransform>();
+  const engine::SceneObject* parent = object().parent();
+  const auto* area = parent != nullptr ? parent->GetComponent<engine::ui::RectTransform>() : nullptr;
+  if (!placed_ || rect == nullptr) return;
+  glm::vec2 size = wanted_size_;
+  glm::vec2 position = wanted_position_;
+  if (area != nullptr && area->rect.width > 0 && area->rect.height > 0) {
+    const glm::vec2 room = glm::max(glm::vec2(area->rect.width, area->rect.height) -
+                                        glm::vec2(2 * _margin), glm::vec2(1));
+    size = glm::min(size, room);
+    // A centred anchor: the window's centre may move half the spare room either way.
+    const glm::vec2 spare = (room - size) * 0.5f;
+    position = glm::clamp(position, -spare, spare);
+  }
+  if (rect->size_delta == size && rect->anchored_position == position) return;
+  rect->size_delta = size;
+  rect->anchored_position = position;
+  host().InvalidateUiLayout();
+}
+
+void TutorialWindow::LateUpdate() {
+  // The screen or the UI scale may have changed since the window was placed.
+  if (active_) Fit();
+}
+
 void TutorialWindow::Bounce(bool horizontal) {
   auto* rect = object().GetComponent<engine::ui::RectTransform>();
   if (rect == nullptr) return;
@@ -333,12 +366,16 @@ void TutorialManager::SetWindowActive(State& state) {
   if (tutorialWindow != nullptr) {
     if (tutorialWindow->_arrow != nullptr) tutorialWindow->_arrow->SetActive(state.arrow);
     if (auto* rect = tutorialWindow->object().GetComponent<engine::ui::RectTransform>()) {
+      glm::vec2 position = rect->anchored_position;
+      glm::vec2 size = rect->size_delta;
       const bool positions[] = {state.position_top, state.position_middle, state.position_bottom};
       for (std::size_t i = 0; i < 3 && i < _positions.size(); ++i)
-        if (positions[i]) rect->anchored_position = _positions[i];
+        if (positions[i]) position = _positions[i];
       const bool sizes[] = {state.size_large, state.size_small, state.size_wide};
       for (std::size_t i = 0; i < 3 && i < _sizes.size(); ++i)
-        if (sizes[i]) rect->size_delta = _sizes[i];
+        if (sizes[i]) size = _sizes[i];
+      host().EnsureUiLayout();  // the canvas's rectangle as it is now
+      tutorialWindow->Place(position, size);
     }
     PlaceSkipButton();
     if (tutorialWindow->_text != nullptr) tutorialWindow->_text->text = state.text;
@@ -472,7 +509,15 @@ void TutorialManager::PlaceSkipButton() {
   const float right = window->size_delta.x * (1 - window->pivot.x);
   const float edge = below ? -window->size_delta.y * window->pivot.y - kGap
                            : window->size_delta.y * (1 - window->pivot.y) + kGap;
-  skip->anchored_position = window->anchored_position + glm::vec2(right, edge);
+  const glm::vec2 at = window->anchored_position + glm::vec2(right, edge);
+  if (skip->anchored_position == at) return;
+  skip->anchored_position = at;
+  host().InvalidateUiLayout();
+}
+
+void TutorialManager::LateUpdate() {
+  // The window refits itself to the screen; the skip button goes with it.
+  if (current_ != nullptr && !current_->passthrough) PlaceSkipButton();
 }
 
 void TutorialManager::OutputState() const {

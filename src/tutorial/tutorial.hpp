@@ -228,6 +228,7 @@ class TutorialWindow : public engine::Component {
     t.Field("_arrow", &TutorialWindow::_arrow);
     t.Field("_canvas_group", &TutorialWindow::_canvas_group);
     t.Field("_fade_seconds", &TutorialWindow::_fade_seconds);
+    t.Field("_margin", &TutorialWindow::_margin);
   }
   engine::ui::Text* _title = nullptr;
   engine::ui::Text* _text = nullptr;
@@ -240,9 +241,20 @@ class TutorialWindow : public engine::Component {
   // 30 units right (or up) over a second and back, ten times.
   void Bounce(bool horizontal);
   bool active() const { return active_; }
+  // Where the step wants the window (anchored position and size, canvas units). The window keeps
+  // inside its parent's rectangle with a margin, at every UI scale, shrinking when it must.
+  void Place(glm::vec2 position, glm::vec2 size);
+  float _margin = 8;
+
+  void LateUpdate() override;
 
  private:
+  void Fit();
+
   bool active_ = false;
+  bool placed_ = false;
+  glm::vec2 wanted_position_{0, 0};
+  glm::vec2 wanted_size_{0, 0};
 };
 
 // Runs the tutorial's step graph (see the file comment); a panel with show and hide.
@@ -326,6 +338,7 @@ class TutorialManager : public engine::Component {
   State* current() const { return current_; }  // the step shown; null when none
 
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "engine/ui.hpp"
 
 #include "game/game.hpp"
 #include "support/fixtures.hpp"
@@ -140,6 +143,42 @@ TEST_F(TutorialTest, TheSkipButtonEndsTheWholeTutorial) {
   auto game = Start();
   Steps(*game, 5);
   EXPECT_EQ(Shown(*game), "");
+}
+
+// At every UI scale the window stays on the screen, and the highlight frames the arrow's target
+// where the target is drawn now.
+TEST_F(TutorialTest, TheWindowAndTheHighlightFollowTheScreenAtEveryUiScale) {
+  auto game = Start();
+  Steps(*game, 2);
+  Raise(*game, "OnStudioNamed");
+  Steps(*game, 2);
+  Raise(*game, "OnProjectStarted");
+  Steps(*game, 2);
+  ASSERT_EQ(Shown(*game), "tutorial_staff_at_work");
+  const glm::vec2 screen{540, 960};
+  for (float scale : {1.0f, 1.5f, 2.0f, 1.0f}) {
+    game->SetScreen(screen, scale);
+    Steps(*game, 0.5f);
+    game->LayoutUi();
+    const std::vector<engine::ui::Element> shown = engine::ui::VisibleElements(game->host());
+    const engine::ui::Element* window = engine::ui::FindElementByPath(shown, "Canvas/Tutorial/Window");
+    const engine::ui::Element* target =
+        engine::ui::FindElementByPath(shown, "Canvas/Bottom Bar/Work Button");
+    const engine::ui::Element* frame =
+        engine::ui::FindElementByPath(shown, "Canvas/Tutorial Arrow/Highlight/Top");
+    ASSERT_NE(window, nullptr) << scale;
+    ASSERT_NE(target, nullptr) << scale;
+    ASSERT_NE(frame, nullptr) << scale;
+    EXPECT_GE(window->rect.x, 0) << scale;
+    EXPECT_GE(window->rect.y, 0) << scale;
+    EXPECT_LE(window->rect.x + window->rect.width, screen.x + 0.5f) << scale;
+    EXPECT_LE(window->rect.y + window->rect.height, screen.y + 0.5f) << scale;
+    // The frame sits just around the target, whatever the scale.
+    EXPECT_LT(frame->rect.x, target->rect.x) << scale;
+    EXPECT_GT(frame->rect.x + frame->rect.width, target->rect.x + target->rect.width) << scale;
+    EXPECT_LT(frame->rect.y, target->rect.y) << scale;
+    EXPECT_GT(frame->rect.y, target->rect.y - 20 * scale) << scale;
+  }
 }
 
 }  // namespace
