@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui.hpp"
 #include "support/fixtures.hpp"
 #include "tutorial/tutorial.hpp"
 
@@ -132,6 +133,54 @@ TEST_F(TutorialGraphTest, ASetForEarlyPlayersIsDoneAfterTheSecondPrestige) {
   EXPECT_EQ(Shown(manager), "");
   EXPECT_TRUE(Saved("root"));
   EXPECT_FALSE(Saved("next"));
+}
+
+// A panel shown by one step and hidden by the next, and an action run by a step: live while the
+// steps run, and from the saved flags alone at a later start.
+TEST_F(TutorialGraphTest, KeyedComponentsFollowTheStepsAndTheirSavedFlags) {
+  tutorial::State& open = Step("open");
+  open.exit_triggers = {&On(done_)};
+  tutorial::State& close = Step("close");
+  close.exit_triggers = {&On(go_)};
+  open.paths = {&close};
+  close.requirements = {&open};
+  int actions = 0;
+  const auto keyed = [&](const char* name) {
+    engine::SceneObject& panel = host().CreateObject(name);
+    auto& shown = panel.AddComponent<engine::ui::ShowHide>();
+    shown.Hide();
+    auto& show = panel.AddComponent<tutorial::ShowOnTutorialState>();
+    show._show_hide = &shown;
+    show._state_to_show_on = &open;
+    show._state_to_hide_on = &close;
+    show._hide_comes_second = true;
+    show._data_persistent = &persistent_;
+    auto& action = host().CreateObject(std::string(name) + " Action")
+                       .AddComponent<tutorial::ActionOnTutorialState>();
+    action._state = &close;
+    action._data_persistent = &persistent_;
+    action.Setup([&actions] { ++actions; });
+    return &shown;
+  };
+  engine::ui::ShowHide* panel = keyed("Panel");
+  tutorial::TutorialManager& manager = Run({&open});
+  StepFrames(2);
+  ASSERT_EQ(Shown(manager), "open");
+  EXPECT_TRUE(panel->shown());
+  done_.Raise("test", true);
+  StepFrames(2);
+  ASSERT_EQ(Shown(manager), "close");
+  EXPECT_FALSE(panel->shown());
+  EXPECT_EQ(actions, 1);
+  go_.Raise("test", true);
+  ASSERT_TRUE(Saved("close"));
+
+  // A later start: the saved flags decide at once.
+  engine::ui::ShowHide* again = keyed("Panel Again");
+  again->Show();
+  StepFrames(1);
+  EXPECT_FALSE(again->shown());
+  EXPECT_EQ(actions, 2);
 }
 
 }  // namespace
