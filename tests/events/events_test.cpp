@@ -30,6 +30,79 @@ TEST(EventRules, ACycleMakesItsDrawnCountRoundedUp) {
   EXPECT_EQ(Events::ContributionCount(5.0f), 5);
 }
 
+// The day-change check on a bare manager: due events in list order, one a day, none once
+// production is over.
+// The assets outlive the host (a base destroyed after it), as content outlives every scene.
+struct CheckAssets {
+  struct {
+    Project::ProjectType type;
+    Project::SharedProject current;
+    GameEventData triggered;
+    GameEvent pause;
+    Events::EventData early, late;
+  } assets_;
+};
+
+class EventsCheckTest : protected CheckAssets, public testing_support::HostTest {
+ protected:
+  void SetUp() override {
+    assets_.early.key = "early";
+    assets_.early.percentage_completion_to_trigger_at = 0.3f;
+    assets_.late.key = "late";
+    assets_.late.percentage_completion_to_trigger_at = 0.35f;
+    manager_ = &host().CreateObject("Events").AddComponent<Events::EventsManager>();
+    manager_->_current_project = &assets_.current;
+    manager_->_events = {&assets_.early, &assets_.late};
+    manager_->_event_triggered = &assets_.triggered;
+    manager_->_pause_time = &assets_.pause;
+    auto& ears = host().CreateObject("Ears").AddComponent<ComponentListener>();
+    ears.Add(assets_.triggered, [this](const engine::Box& payload) {
+      if (const auto* event = payload.As<Events::EventData>()) raised_.push_back(event->key);
+    });
+    StepFrames(1);
+  }
+  void Progress(float completion) {
+    if (!project_) {
+      Project::ProjectSettings settings;
+      settings.type = &assets_.type;
+      project_ = std::make_shared<Project::Project>(settings, DateTimeData{}, nullptr, nullptr);
+      assets_.current.SetValue(project_);
+    }
+    project_->completion_percentage = completion;
+  }
+  // A day change; the event it raised (if any) is then handled.
+  void Day() {
+    manager_->CheckForEvents(DateTimeData{});
+    if (manager_->_event_in_progress) {
+      for (Events::EventData* event : manager_->_events)
+        if (event->key == raised_.back()) event->triggered_this_project = true;
+      manager_->_event_in_progress = false;
+    }
+  }
+
+  Events::EventsManager* manager_ = nullptr;
+  std::shared_ptr<Project::Project> project_;
+  std::vector<std::string> raised_;
+};
+
+TEST_F(EventsCheckTest, DueEventsComeInListOrderOneADayAndNotAfterProduction) {
+  Progress(0.2f);
+  Day();
+  EXPECT_TRUE(raised_.empty());
+  Progress(0.36f);  // both are due
+  Day();
+  EXPECT_EQ(raised_, (std::vector<std::string>{"early"}));
+  Day();
+  EXPECT_EQ(raised_, (std::vector<std::string>{"early", "late"}));
+  Day();
+  EXPECT_EQ(raised_.size(), 2u);
+  // A new project can have them again, but not once its production is over.
+  manager_->ResetEvents();
+  Progress(1.0f);
+  Day();
+  EXPECT_EQ(raised_.size(), 2u);
+}
+
 class EventsTest : public ::testing::Test {
  protected:
   std::unique_ptr<game::Game> Start() {
