@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <stdexcept>
-#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -46,6 +46,8 @@ struct Flags {
   std::optional<std::int64_t> bench_render;
   float ui_scale = 1.0f;
   bool verbose = false;
+  bool skip_tutorial = false;
+  bool no_studio_events = false;
 };
 
 // Each numeric flag reads its whole text and says, when it is wrong, what it accepts: a
@@ -140,6 +142,10 @@ void DefineFlags(CLI::App& app, Flags& flags) {
                  "Write a balance report of the headless run into this folder: report.csv (one "
                  "row per in-game day) and report.png (a plot of the main curves)")
       ->needs(headless);
+  app.add_flag("--skip-tutorial", flags.skip_tutorial,
+               "Play without the tutorial (as a player who has done it)");
+  app.add_flag("--no-studio-events", flags.no_studio_events,
+               "Play without studio events during projects");
   app.add_flag("--verbose", flags.verbose,
                "Print the whole log on stderr (it always goes to studio.log in the data folder)");
   auto* screenshot = app.add_option("--screenshot", flags.screenshot,
@@ -214,6 +220,9 @@ game::GameOptions MakeGameOptions(const Flags& flags, const std::filesystem::pat
   options.cloud_url = flags.cloud;
   options.autoplay = autoplay;
   options.ui_scale = flags.ui_scale;
+  // The automatic player plays without the tutorial; it answers studio events itself.
+  options.tutorial = !flags.skip_tutorial && !autoplay;
+  options.studio_events = !flags.no_studio_events;
   return options;
 }
 

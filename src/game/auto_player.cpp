@@ -17,6 +17,7 @@ constexpr float kClearlyBetter = 1.25f;
 float Skills(const NPC::NPCData& data) {
   return data.animation + data.writing + data.voice_acting + data.sound;
 }
+constexpr float kCheerInterval = 0.15f;  // real seconds between two encouragement taps
 }  // namespace
 
 AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const ProjectScene& projects,
@@ -39,6 +40,7 @@ void AutoPlayer::Step() {
     next_tap_ = now + engine::ToTimeUnits(tap_interval_);
     if (TapWidget(*scene_.work_button)) ++taps_;
   }
+  PlayEvents();
   const std::int64_t real_now = host_.time().unscaled_time_units;
   if (projects_ != nullptr && real_now >= next_decision_) {
     next_decision_ = real_now + engine::ToTimeUnits(kDecisionInterval);
@@ -49,6 +51,38 @@ void AutoPlayer::Step() {
     BuyMarketing();
     TapStaff();
   }
+}
+
+void AutoPlayer::PlayEvents() {
+  if (events_ == nullptr) return;
+  if (Events::EventPromptPanel* prompt = events_->prompt;
+      prompt != nullptr && prompt->shown() && prompt->event() != nullptr) {
+    // The studio's own staff before contractors (they cost their fee), then the best skill.
+    Events::EventStaffRow* best = nullptr;
+    const auto better = [prompt](const Events::EventStaffRow& a, const Events::EventStaffRow& b) {
+      if (a.member->is_contractor != b.member->is_contractor) return !a.member->is_contractor;
+      const Events::Stat stat = prompt->event()->stat_to_use;
+      return Events::StatValue(*a.member, stat) > Events::StatValue(*b.member, stat);
+    };
+    for (std::size_t i = 0; i < prompt->rows_shown() && i < prompt->rows().size(); ++i) {
+      Events::EventStaffRow* row = prompt->rows()[i];
+      if (row->member == nullptr || row->_button == nullptr) continue;
+      if (best == nullptr || better(*row, *best)) best = row;
+    }
+    if (best != nullptr && PressButton(*best->_button)) ++events_answered_;
+  }
+  if (NPC::NPCEncouragementPanel* cheer = events_->encouragement;
+      cheer != nullptr && cheer->_button != nullptr && cheer->_canvas_group_controller != nullptr &&
+      cheer->_canvas_group_controller->shown() &&
+      cheer->_curr_index < static_cast<int>(cheer->_num_taps_per_tier.size()) &&
+      host_.time().unscaled_time_units >= next_cheer_) {
+    next_cheer_ = host_.time().unscaled_time_units + engine::ToTimeUnits(kCheerInterval);
+    if (PressButton(*cheer->_button)) ++encouragement_taps_;
+  }
+  if (Events::EventsContributionSummaryPanel* summary = events_->summary;
+      summary != nullptr && summary->shown() && summary->_button != nullptr &&
+      summary->_button->interactable)
+    PressButton(*summary->_button);
 }
 
 void AutoPlayer::TapStaff() {

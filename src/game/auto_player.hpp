@@ -4,6 +4,7 @@
 
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
+#include "game/events_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
@@ -24,7 +25,8 @@ namespace game {
 // price leaves the same reserve. In the last office, once every desk is taken, it still runs drives
 // and lets its weakest employee go for a candidate clearly better. It trains a member through its
 // details panel when the member has the training points and the money leaves the marketing reserve,
-// and collects a finished training with a tap on the member.
+// and collects a finished training with a tap on the member. It answers studio events with the
+// member best at the event's skill and taps for encouragement while the member works on it.
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -58,6 +60,10 @@ class AutoPlayer {
   void set_staff(const StaffScene* staff) { staff_ = staff; }
   // The details panels through which it trains; no training until set.
   void set_staff_panels(const StaffPanelsUi* panels) { staff_panels_ = panels; }
+  // The studio events it answers; none until set.
+  void set_events(const EventsScene* events) { events_ = events; }
+  int events_answered() const { return events_answered_; }
+  int encouragement_taps() const { return encouragement_taps_; }
 
  private:
   bool TapWidget(const engine::Component& widget);
@@ -69,6 +75,9 @@ class AutoPlayer {
   bool StartAffordableProject();
   void BuyMarketing();
   void TapStaff();
+  // A studio event: picks the member with the best skill for it on the prompt, taps the
+  // encouragement button until its last tier, and closes the summary once it is done.
+  void PlayEvents();
   bool UpgradeOffice();
   // Buys the cheapest recruitment drive through the staff hub's row button.
   bool HireStaff();
@@ -94,6 +103,10 @@ class AutoPlayer {
   const ProjectScene* projects_ = nullptr;
   const StaffScene* staff_ = nullptr;
   const StaffPanelsUi* staff_panels_ = nullptr;
+  const EventsScene* events_ = nullptr;
+  int events_answered_ = 0;
+  int encouragement_taps_ = 0;
+  std::int64_t next_cheer_ = 0;  // real time units
   Currency* coins_ = nullptr;
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;

@@ -18,6 +18,7 @@
 #include "effects/particle_effects.hpp"
 #include "engine/animator.hpp"
 #include "engine/ui_look.hpp"
+#include "events/events_manager.hpp"
 #include "game/office_status.hpp"
 #include "input/input_components.hpp"
 #include "marketing/marketing_manager.hpp"
@@ -40,6 +41,7 @@
 #include "staff/point_of_interest.hpp"
 #include "staff/staff_management_panel.hpp"
 #include "staff/training.hpp"
+#include "tutorial/tutorial.hpp"
 #include "worlds/world_data.hpp"
 
 namespace game {
@@ -82,6 +84,8 @@ void RegisterAssetTypes(engine::AssetRegistry& registry) {
   FSM::RegisterBehaviourAssets(registry);
   NPC::RegisterRosterAssets(registry);
   Utilities::RegisterEffectsAssets(registry);
+  Events::RegisterEventsAssets(registry);
+  Utilities::Tutorial::RegisterTutorialAssets(registry);
   registry.RegisterType<engine::AnimatorPoseRules>();
 }
 
@@ -119,6 +123,8 @@ const engine::ComponentTypes& GameComponentTypes() {
     NPC::RegisterHiringComponents(made);
     NPC::RegisterDetailsComponents(made);
     NPC::RegisterTrainingComponents(made);
+    Events::RegisterEventsComponents(made);
+    Utilities::Tutorial::RegisterTutorialComponents(made);
     return made;
   }();
   return types;

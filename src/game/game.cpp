@@ -63,6 +63,8 @@ Game::Game(GameOptions options)
                                      scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr,
                                      *projects_.manager, projects_.panels.reviews_panel);
   analytics_ = BuildAnalyticsScene(host_, *assets_, app_, data_folder);
+  if (options_.studio_events) events_ = BuildEventsScene(host_, *assets_, app_, scene_, projects_);
+  if (options_.tutorial) tutorial_ = BuildTutorialScene(host_, *assets_, app_, scene_);
   // Over every other panel: the pause menu, which also sets the interface's scale.
   pause_menu_ = BuildPauseMenu(
       host_, *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,
@@ -72,6 +74,7 @@ Game::Game(GameOptions options)
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);
     auto_player_->set_staff_panels(&staff_panels_);
+    auto_player_->set_events(&events_);
   }
   host_.SetUiLayout([this] { LayOutCanvases(); });
   LayoutUi();

@@ -14,11 +14,13 @@
 #include "game/analytics_scene.hpp"
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
+#include "game/events_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/pause_menu_ui.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
 #include "game/staff_scene.hpp"
+#include "game/tutorial_scene.hpp"
 #include "services/cloud_backend.hpp"
 
 namespace game {
@@ -30,6 +32,10 @@ struct GameOptions {
   std::string cloud_url;                 // empty: play offline
   std::filesystem::path content_folder;  // empty: the game's own content
   bool autoplay = false;
+  // The tutorial for a new player, and studio events during projects. Off unless asked for, so
+  // that a game built by code (a test, a tool) plays without prompts that wait for a player.
+  bool tutorial = false;
+  bool studio_events = false;
   glm::vec2 screen_size{540.0f, 960.0f};  // pixels
   float ui_scale = 1.0f;
   // For tests: lay the interface out before and after every frame, as if something read it all
@@ -69,6 +75,8 @@ class Game {
   const ProjectScene& projects() const { return projects_; }
   const StaffScene& staff() const { return staff_; }
   const StaffPanelsUi& staff_panels() const { return staff_panels_; }
+  const EventsScene& events() const { return events_; }
+  const TutorialScene& tutorial() const { return tutorial_; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -118,6 +126,8 @@ class Game {
   StaffPanelsUi staff_panels_;  // a member's details and the XP award after a review
   PauseMenuPanel* pause_menu_ = nullptr;
   AnalyticsScene analytics_;  // counted events, written to the data folder
+  EventsScene events_;        // studio events during a project
+  TutorialScene tutorial_;    // the tutorial for a new player
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

@@ -631,6 +631,12 @@ void NPCController::TakeABreak(FSM::ActionOnComplete action_on_complete) {
   _action_on_complete = std::move(action_on_complete);
   SetAnimationSpeedToZero();
   if (contribution_controller != nullptr) contribution_controller->StopOnFire();
+  // A break cut short on the way (a studio event called the member back) ends on arrival;
+  // otherwise nothing would ever send the member back to the desk.
+  if (!is_on_break_) {
+    StopTakeBreak();
+    return;
+  }
   SetBreaking(true);
 }
 
@@ -816,6 +822,10 @@ void NPCController::FocusOfEvent(std::function<void()> event_to_trigger) {
     SetActionWhenBackAtDesk(std::move(event_to_trigger));
   } else if (is_working_) {
     if (event_to_trigger) event_to_trigger();
+  } else if (is_slacking_off_) {
+    // Slacking ends only when someone calls the member back: the event does.
+    SetActionWhenBackAtDesk(std::move(event_to_trigger));
+    StopSlackingOff();
   } else {
     SetActionWhenBackAtDesk(std::move(event_to_trigger));
   }

@@ -21,6 +21,8 @@ using studio_process::StudioApp;
 // Mesa keeps some memory until exit, which the leak checker of a sanitised build would report.
 constexpr const char* kOffscreen =
     "SDL_VIDEODRIVER=offscreen MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=0";
+// Scripts that play the game as a player who knows it: no tutorial, no studio events.
+constexpr const char* kPlain = " --skip-tutorial --no-studio-events";
 
 class InputScript : public StudioApp {
  protected:
@@ -29,7 +31,7 @@ class InputScript : public StudioApp {
   // Writes the script and plays it; the script's files are named relative to the temp folder.
   Result Play(const std::string& script) {
     std::ofstream(File("script.txt")) << script;
-    return Run("--input-script '" + File("script.txt").string() + "'" + DataDir(),
+    return Run("--input-script '" + File("script.txt").string() + "'" + kPlain + DataDir(),
                "--chdir='" + temp_.path().string() + "' " + kOffscreen);
   }
 
@@ -187,7 +189,7 @@ dump-ui staff.json
 // The worked example of the documentation plays to its end.
 TEST_F(InputScript, TheOfficeTourPlays) {
   const fs::path tour = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/office-tour.txt";
-  const Result result = Run("--input-script '" + tour.string() + "'" + DataDir(),
+  const Result result = Run("--input-script '" + tour.string() + "'" + kPlain + DataDir(),
                             "--chdir='" + temp_.path().string() + "' " + kOffscreen);
   ASSERT_EQ(result.exit_code, 0) << result.output;
   EXPECT_FALSE(Pixels("build/tour/5-dragged.png").empty());
@@ -204,7 +206,8 @@ TEST_F(InputScript, TheOfficeTourPlays) {
 // big step only makes the weeks of game time pass sooner.
 TEST_F(InputScript, TheFirstProjectPlaysToARelease) {
   const fs::path script = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/first-project.txt";
-  const Result result = Run("--input-script '" + script.string() + "' --step 0.5" + DataDir(),
+  const Result result =
+      Run("--input-script '" + script.string() + "' --step 0.5" + kPlain + DataDir(),
                             "--chdir='" + temp_.path().string() + "' " + kOffscreen);
   ASSERT_EQ(result.exit_code, 0) << result.output;
   for (const char* shot : {"1-new-project", "2-production", "3-editing-prompt", "4-reviews",
@@ -226,6 +229,30 @@ TEST_F(InputScript, TheFirstProjectPlaysToARelease) {
   EXPECT_EQ(released["settings"]["name"], projects["current_project"][0]["settings"]["name"]);
   EXPECT_EQ(released["reviews"]["list"].size(), 4u);
   EXPECT_GE(released["sales"]["sales_data"].size(), 14u);
+}
+
+// A first launch that follows the tutorial to the first release: its windows show where the
+// script expects them, the project's studio events are answered and encouraged on the way, and
+// the steps it went through are saved as done.
+TEST_F(InputScript, TheTutorialLeadsAFirstLaunchToItsFirstRelease) {
+  const fs::path script = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/tutorial.txt";
+  const Result result = Run("--input-script '" + script.string() + "' --step 0.25" + DataDir(),
+                            "--chdir='" + temp_.path().string() + "' " + kOffscreen);
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  for (const char* shot : {"1-name-studio", "3-staff-at-work", "4-event-prompt",
+                           "5-event-contributing", "6-event-summary", "8-release", "9-marketing"})
+    EXPECT_FALSE(Pixels(std::string("build/tutorial/") + shot + ".png").empty()) << shot;
+
+  std::ifstream file(temp_.path() / "data" / "velk_data_persistent.json", std::ios::binary);
+  const std::string scrambled{std::istreambuf_iterator<char>(file), {}};
+  const nlohmann::json saved = nlohmann::json::parse(
+      SimpleXOREncryption::EncryptorDecryptor::EncryptDecrypt(scrambled), nullptr, false);
+  ASSERT_TRUE(saved.is_object()) << "the persistent save cannot be read";
+  const nlohmann::json& steps = saved["tutorial_states"]["Value"];
+  for (const char* key : {"tutorial_name_studio", "tutorial_start_project",
+                          "tutorial_staff_at_work", "tutorial_editing_prompt", "tutorial_release"})
+    EXPECT_EQ(steps.value(key, false), true) << key << " " << steps.dump();
+  EXPECT_EQ(steps.value("tutorial_marketing", true), false) << steps.dump();
 }
 
 // A step that cannot be done ends the run with exit 1 and its line; the player's game still
