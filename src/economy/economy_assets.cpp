@@ -29,5 +29,6 @@ void RegisterEconomyComponents(engine::ComponentTypes& types) {
   types.Register<CurrencyUIPanel>("CurrencyUIPanel");
   types.Register<RewardAlertPanel>("RewardAlertPanel");
   types.Register<CombinedIdleButton>("CombinedIdleButton");
+  types.Register<IdleButton>("IdleButton");
   types.Register<CombinedSubIdleButton>("CombinedSubIdleButton");
 }

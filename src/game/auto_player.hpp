@@ -7,6 +7,7 @@
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_scene.hpp"
+#include "game/world_scene.hpp"
 #include "staff/npc_data_template.hpp"
 
 namespace game {
@@ -20,7 +21,8 @@ namespace game {
 // back to work, with a tap on their chat bubble. Between two projects it moves the studio into
 // the next office when the money covers the move and still a month of salaries, and it fills a
 // free desk with a candidate from the first hire type when the hiring price leaves the same
-// reserve.
+// reserve. With gems in hand it buys prestige upgrades, and it prestiges once the requirement is
+// met and the gain is worth it (the rule is content).
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -48,6 +50,10 @@ class AutoPlayer {
   double spent_on_hires() const { return spent_on_hires_; }  // drives and hiring prices
   // The staff whose bubbles it taps; none until set.
   void set_staff(const StaffScene* staff) { staff_ = staff; }
+  // The prestige panels it uses; none until set.
+  void set_worlds(const WorldScene* worlds) { worlds_ = worlds; }
+  int prestiges() const { return prestiges_; }
+  int prestige_upgrades() const { return prestige_upgrades_; }
 
  private:
   bool TapWidget(const engine::Component& widget);
@@ -60,6 +66,9 @@ class AutoPlayer {
   void BuyMarketing();
   void TapStaff();
   bool UpgradeOffice();
+  // Buys prestige upgrades with the gems, and prestiges through the menu and its confirm panel
+  // when the requirement is met and the gems to gain reach the rule's minimum.
+  void PlayPrestige();
   // Buys the cheapest recruitment drive through the staff hub's row button.
   bool HireStaff();
   // Hires the best offered candidate through its row button.
@@ -73,6 +82,9 @@ class AutoPlayer {
   const OfficeScene& scene_;
   const ProjectScene* projects_ = nullptr;
   const StaffScene* staff_ = nullptr;
+  const WorldScene* worlds_ = nullptr;
+  int prestiges_ = 0;
+  int prestige_upgrades_ = 0;
   Currency* coins_ = nullptr;
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;

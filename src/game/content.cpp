@@ -37,7 +37,9 @@
 #include "staff/npc_ui.hpp"
 #include "staff/point_of_interest.hpp"
 #include "staff/staff_management_panel.hpp"
+#include "worlds/prestige.hpp"
 #include "worlds/world_data.hpp"
+#include "worlds/world_manager.hpp"
 
 namespace game {
 
@@ -114,6 +116,8 @@ const engine::ComponentTypes& GameComponentTypes() {
     NPC::RegisterHiringComponents(made);
     NPC::RegisterDetailsComponents(made);
     NPC::RegisterTrainingComponents(made);
+    World::RegisterWorldComponents(made);
+    World::RegisterPrestigeComponents(made);
     return made;
   }();
   return types;

@@ -60,9 +60,11 @@ Game::Game(GameOptions options)
   staff_panels_ = BuildStaffPanelsUi(host_, *assets_,
                                      scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr,
                                      *projects_.manager, projects_.panels.reviews_panel);
+  worlds_ = BuildWorldScene(host_, *assets_, app_, scene_);
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);
+    auto_player_->set_worlds(&worlds_);
   }
   host_.SetUiLayout([this] { LayOutCanvases(); });
   LayoutUi();
@@ -71,6 +73,10 @@ Game::Game(GameOptions options)
 Game::~Game() {
   Quit();
   backend_.reset();  // before the host it posts to
+}
+
+bool Game::reload_requested() const {
+  return worlds_.scene_requested != nullptr && worlds_.scene_requested->Value();
 }
 
 void Game::SetScreen(glm::vec2 size_pixels, float ui_scale) {

@@ -17,6 +17,7 @@
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
 #include "game/staff_scene.hpp"
+#include "game/world_scene.hpp"
 #include "services/cloud_backend.hpp"
 
 namespace game {
@@ -67,6 +68,12 @@ class Game {
   const ProjectScene& projects() const { return projects_; }
   const StaffScene& staff() const { return staff_; }
   const StaffPanelsUi& staff_panels() const { return staff_panels_; }
+  const WorldScene& worlds() const { return worlds_; }
+  // A world change saved everything and asks for the game to be built again from the saves:
+  // the caller ends this game with Discard and starts a new one on the same folder.
+  bool reload_requested() const;
+  // Ends the game without the quit path's save (the saves already hold the next world).
+  void Discard() { quit_done_ = true; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -112,6 +119,7 @@ class Game {
   ProjectScene projects_;
   StaffScene staff_;
   StaffPanelsUi staff_panels_;  // a member's details and the XP award after a review
+  WorldScene worlds_;           // worlds, their results and prestige
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;
