@@ -257,6 +257,14 @@ std::string Game::Summary(const RunReport& run) const {
         engine::FormatN0(auto_player_->spent_on_offices()),
         engine::FormatN0(auto_player_->spent_on_hires()));
   }
+  if (const World::PrestigeManager* prestige = worlds_.prestige; prestige != nullptr) {
+    const World::WorldData* world =
+        prestige->_world_container != nullptr ? prestige->_world_container->world : nullptr;
+    text += fmt::format("\nThe world: {}; {} done, {} gems.",
+                        world != nullptr ? world->title() : std::string("?"),
+                        Count(prestige->prestiges(), "prestige", "prestiges"),
+                        engine::FormatN0(prestige->GetCurrPrestigePoints()));
+  }
   const User::Data::UserDataManager& data = *app_.data_manager;
   if (data.is_user_data_loaded()) {
     const Project::ProjectSalesManager* sales = projects_.sales;
