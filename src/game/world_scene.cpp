@@ -51,16 +51,22 @@ void BuildPanels(WorldScene& scene, const engine::AssetRegistry& assets, SceneOb
     if (SceneObject* header = scene.selection->object().FindChild("World Name"))
       scene.name_panel = header->GetComponent<World::WorldNamePanel>();
   }
-  if (const auto* buttons = assets.Find<engine::Prefab>("World Buttons")) {
-    SceneObject& row = buttons->Instantiate(*canvas);
-    scene.prestige_button = ButtonAt(row.FindChild("Prestige Button"));
-    scene.worlds_button = ButtonAt(row.FindChild("Worlds Button"));
-  }
+  // "Prestige" on the bottom bar opens the menu; the menu's "Worlds" opens the world list.
+  scene.prestige_button = ButtonAt(engine::FindByPath(*canvas, *canvas, "Bottom Bar/Prestige Button"));
+  if (scene.prestige_button == nullptr)
+    engine::LogWarning("[WorldScene] the canvas has no \"Bottom Bar/Prestige Button\"");
+  if (scene.menu != nullptr)
+    scene.worlds_button = ButtonAt(scene.menu->object().FindChild("Worlds Button"));
   if (World::PrestigeMenuPanel* menu = scene.menu; menu != nullptr && scene.prestige_button != nullptr)
     scene.prestige_button->on_click.Add({menu, "Show"}, [menu] { menu->Show(); });
   if (World::WorldSelectionPanel* selection = scene.selection;
-      selection != nullptr && scene.worlds_button != nullptr)
-    scene.worlds_button->on_click.Add({selection, "Show"}, [selection] { selection->Show(); });
+      selection != nullptr && scene.worlds_button != nullptr) {
+    World::PrestigeMenuPanel* menu = scene.menu;
+    scene.worlds_button->on_click.Add({selection, "Show"}, [menu, selection] {
+      menu->Hide();
+      selection->Show();
+    });
+  }
 }
 
 // Which component hears which channel; the channels are the designer's ("WorldChannels").

@@ -2,8 +2,8 @@
 
 // The worlds and prestige in the office scene: the managers that keep the world in play, end it
 // and pay its rewards, the prestige manager with the studio's progress towards a prestige, and
-// their panels on the office canvas (the "Prestige" and "Worlds" buttons, the prestige menu, its
-// confirm and details panels, the world selection and the results screen).
+// their panels on the office canvas (the bottom bar's "Prestige" button, the prestige menu with its
+// "Worlds" button, its confirm and details panels, the world selection and the results screen).
 
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
@@ -39,7 +39,7 @@ struct WorldScene {
   World::WorldConditionsPanel* results = nullptr;
   World::WorldNamePanel* name_panel = nullptr;
   engine::ui::Button* prestige_button = nullptr;  // opens the prestige menu
-  engine::ui::Button* worlds_button = nullptr;    // opens the world selection
+  engine::ui::Button* worlds_button = nullptr;    // in the menu: opens the world selection
   PrestigeRule auto_rule;
   // Set when a world change asks for the scene to be built again from the saves.
   Utilities::Generic::SharedBool* scene_requested = nullptr;

@@ -129,6 +129,7 @@ TEST(WorldGameTest, ASwitchToTheOtherWorldAndBackKeepsBothSaves) {
   auto game = StartGame(folder.path());
   CurrencyOf(*game, "Coins").Add(734, true);  // 1,234 coins in the first world
   const game::WorldScene* worlds = &game->worlds();
+  ASSERT_TRUE(Press(*game, worlds->prestige_button));
   ASSERT_TRUE(Press(*game, worlds->worlds_button));
   ASSERT_EQ(worlds->selection->buttons.size(), 2u);
   EXPECT_FALSE(worlds->selection->buttons[0]->interactable);  // the world in play
@@ -142,6 +143,7 @@ TEST(WorldGameTest, ASwitchToTheOtherWorldAndBackKeepsBothSaves) {
   EXPECT_EQ(CurrencyOf(*game, "Coins").Value(), 2500);  // the second world's starting coins
   CurrencyOf(*game, "Coins").Add(1, true);
   worlds = &game->worlds();
+  ASSERT_TRUE(Press(*game, worlds->prestige_button));
   ASSERT_TRUE(Press(*game, worlds->worlds_button));
   ASSERT_TRUE(Press(*game, worlds->selection->buttons[0]));
   ASSERT_TRUE(game->reload_requested());
