@@ -304,8 +304,12 @@ int Run(const Flags& flags) {
     }
     run.frames = flags.frames.value_or(0);
   }
-  game::Game game(MakeGameOptions(flags, data_folder, flags.autoplay));
-  studio::RunWindow(game, run);
+  // A change of world builds the game again from the saves it wrote.
+  for (;;) {
+    game::Game game(MakeGameOptions(flags, data_folder, flags.autoplay));
+    studio::RunWindow(game, run);
+    if (!game.reload_requested() || studio::QuitSignalled()) break;
+  }
   return 0;
 }
 

@@ -730,7 +730,8 @@ void RunWindow(game::Game& game, const WindowRun& run) {
   std::optional<ScriptPlayer> player;
   if (run.script != nullptr) player.emplace(game, window, *run.script);
 
-  while (!QuitSignalled() && !game.quit_requested() && (run.frames == 0 || frames < run.frames)) {
+  while (!QuitSignalled() && !game.quit_requested() && !game.reload_requested() &&
+         (run.frames == 0 || frames < run.frames)) {
     if (player) {
       try {
         player->BeforeEvents();
@@ -787,6 +788,8 @@ void RunWindow(game::Game& game, const WindowRun& run) {
     }
     SDL_GL_SwapWindow(window.sdl());
   }
+  // A world change saved everything already; the old world's scene must not save over it.
+  if (game.reload_requested()) game.Discard();
   game.Quit();
   if (player && !player->ran_all_steps())
     throw std::runtime_error(fmt::format("{}:{}: the game quit before the script ended",

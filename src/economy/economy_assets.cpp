@@ -28,6 +28,7 @@ void RegisterEconomyComponents(engine::ComponentTypes& types) {
   types.Register<CurrencyUIPanel>("CurrencyUIPanel");
   types.Register<RewardAlertPanel>("RewardAlertPanel");
   types.Register<CombinedIdleButton>("CombinedIdleButton");
+  types.Register<IdleButton>("IdleButton");
   types.Register<CombinedSubIdleButton>("CombinedSubIdleButton");
   types.Register<CurrencyCostPairingUI>("CurrencyCostPairingUI");
   types.Register<XPSystemManager>("XPSystemManager");

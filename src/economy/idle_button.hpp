@@ -48,6 +48,29 @@ class IdleButton : public engine::Component {
   engine::SceneObject* _tooltip_canvas = nullptr;
   IdleAttribute* _idle_attribute = nullptr;
 
+  // The widgets, from the button's prefab; the attribute comes with Setup.
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("_button", &IdleButton::_button);
+    t.Field("_bonus_text", &IdleButton::_bonus_text);
+    t.Field("_cost_text", &IdleButton::_cost_text);
+    t.Field("_value_diff_text", &IdleButton::_value_diff_text);
+    t.Field("_value_curr_text", &IdleButton::_value_curr_text);
+    t.Field("_value_label_text", &IdleButton::_value_label_text);
+    t.Field("_unlock_warning_text", &IdleButton::_unlock_warning_text);
+    t.Field("_value_curr_level_text", &IdleButton::_value_curr_level_text);
+    t.Field("_description_text", &IdleButton::_description_text);
+    t.Field("_units_text", &IdleButton::_units_text);
+    t.Field("_units_text_2", &IdleButton::_units_text_2);
+    t.Field("_tool_tip_text", &IdleButton::_tool_tip_text);
+    t.Field("_fill_image", &IdleButton::_fill_image);
+    t.Field("_button_image", &IdleButton::_button_image);
+    t.Field("_currency_image", &IdleButton::_currency_image);
+    t.Field("_unlock_warning", &IdleButton::_unlock_warning);
+    t.Field("_tooltip_button", &IdleButton::_tooltip_button);
+    t.Field("_tooltip_canvas", &IdleButton::_tooltip_canvas);
+  }
+
   void Setup(std::function<void()> action, IdleAttribute* idle_attribute);
   void Upgrade();
   void UpdateDetails();

@@ -50,6 +50,7 @@ void AutoPlayer::Step() {
     TrainStaff();
     BuyMarketing();
     TapStaff();
+    PlayPrestige();
   }
 }
 
@@ -83,6 +84,40 @@ void AutoPlayer::PlayEvents() {
       summary != nullptr && summary->shown() && summary->_button != nullptr &&
       summary->_button->interactable)
     PressButton(*summary->_button);
+}
+
+void AutoPlayer::PlayPrestige() {
+  if (worlds_ == nullptr || worlds_->prestige == nullptr) return;
+  if (World::PrestigeDetailsPanel* details = worlds_->details) {
+    // The upgrades first: the gems of the last prestige buy what they can.
+    const bool affordable =
+        std::any_of(details->_idle_attributes.begin(), details->_idle_attributes.end(),
+                    [](const IdleAttribute* attribute) {
+                      return attribute != nullptr && attribute->CanLevelUp() && attribute->Enough();
+                    });
+    if (affordable) {
+      details->Show();
+      for (IdleButton* button : details->_idle_buttons)
+        if (button->_button != nullptr && button->_idle_attribute != nullptr &&
+            button->_idle_attribute->CanLevelUp() && button->_idle_attribute->Enough() &&
+            PressButton(*button->_button))
+          ++prestige_upgrades_;
+      details->Hide();
+    }
+  }
+  World::PrestigeMenuPanel* menu = worlds_->menu;
+  World::PrestigeConfirmPanel* confirm = worlds_->confirm;
+  if (menu == nullptr || confirm == nullptr || !menu->RequirementMet()) return;
+  if (worlds_->prestige->GetNewPrestigePoints() < worlds_->auto_rule.min_gems) return;
+  if (worlds_->prestige_button == nullptr || !PressButton(*worlds_->prestige_button)) return;
+  if (menu->_action_button == nullptr || !PressButton(*menu->_action_button)) {
+    menu->Hide();
+    return;
+  }
+  if (confirm->_confirm != nullptr && PressButton(*confirm->_confirm))
+    ++prestiges_;
+  else
+    confirm->Hide();
 }
 
 void AutoPlayer::TapStaff() {

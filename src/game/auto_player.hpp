@@ -9,6 +9,7 @@
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
 #include "game/staff_scene.hpp"
+#include "game/world_scene.hpp"
 #include "staff/npc_data_template.hpp"
 
 namespace game {
@@ -27,6 +28,8 @@ namespace game {
 // details panel when the member has the training points and the money leaves the marketing reserve,
 // and collects a finished training with a tap on the member. It answers studio events with the
 // member best at the event's skill and taps for encouragement while the member works on it.
+// With gems in hand it buys prestige upgrades, and it prestiges once the requirement is met and
+// the gain is worth it (the rule is content).
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -64,6 +67,10 @@ class AutoPlayer {
   void set_events(const EventsScene* events) { events_ = events; }
   int events_answered() const { return events_answered_; }
   int encouragement_taps() const { return encouragement_taps_; }
+  // The prestige panels it uses; none until set.
+  void set_worlds(const WorldScene* worlds) { worlds_ = worlds; }
+  int prestiges() const { return prestiges_; }
+  int prestige_upgrades() const { return prestige_upgrades_; }
 
  private:
   bool TapWidget(const engine::Component& widget);
@@ -79,6 +86,9 @@ class AutoPlayer {
   // encouragement button until its last tier, and closes the summary once it is done.
   void PlayEvents();
   bool UpgradeOffice();
+  // Buys prestige upgrades with the gems, and prestiges through the menu and its confirm panel
+  // when the requirement is met and the gems to gain reach the rule's minimum.
+  void PlayPrestige();
   // Buys the cheapest recruitment drive through the staff hub's row button.
   bool HireStaff();
   // Hires the best offered candidate through its row button; with every desk of the last office
@@ -107,6 +117,9 @@ class AutoPlayer {
   int events_answered_ = 0;
   int encouragement_taps_ = 0;
   std::int64_t next_cheer_ = 0;  // real time units
+  const WorldScene* worlds_ = nullptr;
+  int prestiges_ = 0;
+  int prestige_upgrades_ = 0;
   Currency* coins_ = nullptr;
   Project::ProjectCategories* categories_ = nullptr;
   Project::ProjectCategories* genres_ = nullptr;

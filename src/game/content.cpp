@@ -42,7 +42,9 @@
 #include "staff/staff_management_panel.hpp"
 #include "staff/training.hpp"
 #include "tutorial/tutorial.hpp"
+#include "worlds/prestige.hpp"
 #include "worlds/world_data.hpp"
+#include "worlds/world_manager.hpp"
 
 namespace game {
 
@@ -125,6 +127,8 @@ const engine::ComponentTypes& GameComponentTypes() {
     NPC::RegisterTrainingComponents(made);
     Events::RegisterEventsComponents(made);
     Utilities::Tutorial::RegisterTutorialComponents(made);
+    World::RegisterWorldComponents(made);
+    World::RegisterPrestigeComponents(made);
     return made;
   }();
   return types;

@@ -65,6 +65,7 @@ Game::Game(GameOptions options)
   analytics_ = BuildAnalyticsScene(host_, *assets_, app_, data_folder);
   if (options_.studio_events) events_ = BuildEventsScene(host_, *assets_, app_, scene_, projects_);
   if (options_.tutorial) tutorial_ = BuildTutorialScene(host_, *assets_, app_, scene_);
+  worlds_ = BuildWorldScene(host_, *assets_, app_, scene_);
   // Over every other panel: the pause menu, which also sets the interface's scale.
   pause_menu_ = BuildPauseMenu(
       host_, *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,
@@ -75,6 +76,7 @@ Game::Game(GameOptions options)
     auto_player_->set_staff(&staff_);
     auto_player_->set_staff_panels(&staff_panels_);
     auto_player_->set_events(&events_);
+    auto_player_->set_worlds(&worlds_);
   }
   host_.SetUiLayout([this] { LayOutCanvases(); });
   LayoutUi();
@@ -83,6 +85,10 @@ Game::Game(GameOptions options)
 Game::~Game() {
   Quit();
   backend_.reset();  // before the host it posts to
+}
+
+bool Game::reload_requested() const {
+  return worlds_.scene_requested != nullptr && worlds_.scene_requested->Value();
 }
 
 void Game::SetScreen(glm::vec2 size_pixels, float ui_scale) {
@@ -271,6 +277,14 @@ std::string Game::Summary(const RunReport& run) const {
         engine::FormatN0(auto_player_->spent_on_offices()),
         engine::FormatN0(auto_player_->spent_on_hires()),
         engine::FormatN0(auto_player_->spent_on_training()));
+  }
+  if (const World::PrestigeManager* prestige = worlds_.prestige; prestige != nullptr) {
+    const World::WorldData* world =
+        prestige->_world_container != nullptr ? prestige->_world_container->world : nullptr;
+    text += fmt::format("\nThe world: {}; {} done, {} gems.",
+                        world != nullptr ? world->title() : std::string("?"),
+                        Count(prestige->prestiges(), "prestige", "prestiges"),
+                        engine::FormatN0(prestige->GetCurrPrestigePoints()));
   }
   const User::Data::UserDataManager& data = *app_.data_manager;
   if (data.is_user_data_loaded()) {

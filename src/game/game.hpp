@@ -21,6 +21,7 @@
 #include "game/staff_panels_ui.hpp"
 #include "game/staff_scene.hpp"
 #include "game/tutorial_scene.hpp"
+#include "game/world_scene.hpp"
 #include "services/cloud_backend.hpp"
 
 namespace game {
@@ -77,6 +78,12 @@ class Game {
   const StaffPanelsUi& staff_panels() const { return staff_panels_; }
   const EventsScene& events() const { return events_; }
   const TutorialScene& tutorial() const { return tutorial_; }
+  const WorldScene& worlds() const { return worlds_; }
+  // A world change saved everything and asks for the game to be built again from the saves:
+  // the caller ends this game with Discard and starts a new one on the same folder.
+  bool reload_requested() const;
+  // Ends the game without the quit path's save (the saves already hold the next world).
+  void Discard() { quit_done_ = true; }
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
@@ -128,6 +135,7 @@ class Game {
   AnalyticsScene analytics_;  // counted events, written to the data folder
   EventsScene events_;        // studio events during a project
   TutorialScene tutorial_;    // the tutorial for a new player
+  WorldScene worlds_;         // worlds, their results and prestige
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

@@ -55,8 +55,10 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
                           std::function<void()> return_to_pooler, engine::SceneObject* character) {
   FSM::FSMController::Setup();
   _npc_data = npc_spawn_data.npc_data;
-  xp_system_.reset();
   if (_npc_data.xp_system != nullptr) {
+    // A respawn keeps the replaced system alive: a panel that still shows it (an award strip
+    // animating) must not read freed memory.
+    if (xp_system_ != nullptr) retired_xp_systems_.push_back(std::move(xp_system_));
     xp_system_ = std::make_unique<XPSystemWorld>(*_npc_data.xp_system);
     _npc_data.xp_system = xp_system_.get();
     xp_system_->LoadWithKey(GetSaveKey());
@@ -65,6 +67,8 @@ void NPCController::Setup(const NPCSpawnData& npc_spawn_data,
     });
     xp_system_->action_on_level_up.Add({this, "Cheer"}, [this] { Cheer(); });
     xp_system_->action_on_level_up.Add({this, "UnlockTrainings"}, [this] { UnlockTrainings(); });
+  } else {
+    if (xp_system_ != nullptr) retired_xp_systems_.push_back(std::move(xp_system_));
   }
   _return_to_pooler = std::move(return_to_pooler);
   _character_object = character;

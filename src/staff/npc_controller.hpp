@@ -333,6 +333,7 @@ class NPCController : public FSM::FSMController, public IContributionOwner {
 
   NPCData _npc_data;
   std::unique_ptr<XPSystemWorld> xp_system_;  // the member's own copy
+  std::vector<std::unique_ptr<XPSystemWorld>> retired_xp_systems_;  // replaced by respawns
   engine::NavMeshAgent* _nav_mesh_agent = nullptr;
   engine::SceneObject* _character_object = nullptr;
   std::function<void()> _return_to_pooler;

@@ -15,6 +15,30 @@ std::string WorldData::description() const {
   return gameplay_data == nullptr ? std::string() : gameplay_data->description;
 }
 
+WorldConditions* WorldData::world_conditions() const {
+  return gameplay_data == nullptr ? nullptr : gameplay_data->world_conditions;
+}
+
+WorldScores* WorldData::world_scores() const {
+  return gameplay_data == nullptr ? nullptr : gameplay_data->world_scores;
+}
+
+std::string WorldData::conditions() const {
+  const WorldConditions* list = world_conditions();
+  return list == nullptr ? std::string() : list->GetString();
+}
+
+std::string WorldData::scores() const {
+  const WorldScores* list = world_scores();
+  return list == nullptr ? std::string() : list->GetString();
+}
+
+WorldData* Worlds::GetWorld(const std::string& key) const {
+  for (WorldData* world : list)
+    if (world != nullptr && world->key == key) return world;
+  return nullptr;
+}
+
 double WorldContainer::starting_gold() const {
   return world == nullptr || world->gameplay_data == nullptr ? 0.0
                                                              : world->gameplay_data->starting_gold;
@@ -30,6 +54,8 @@ void RegisterWorldAssets(engine::AssetRegistry& registry) {
   registry.RegisterType<WorldGameplayData>();
   registry.RegisterType<WorldData>();
   registry.RegisterType<WorldContainer>();
+  registry.RegisterType<Worlds>();
+  RegisterWorldRuleAssets(registry);
 }
 
 }  // namespace World

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/scene_loader.hpp"
 #include "engine/asset.hpp"
 #include "persistence/user_data_containers.hpp"
+#include "worlds/world_rules.hpp"
 
 namespace World {
 
@@ -47,6 +49,9 @@ class WorldGameplayData : public engine::Asset {
   std::string display_name;
   std::string description;
   OptionalTypePair max_prestiges;
+  WorldConditions* world_conditions = nullptr;
+  WorldScores* world_scores = nullptr;
+  std::vector<WorldReward*> world_completion_rewards;  // paid in order when the world is over
   double starting_gold = 0;   // coins of a fresh world and after prestige
   double starting_edits = 0;  // gems and edits of a fresh world
 
@@ -55,6 +60,9 @@ class WorldGameplayData : public engine::Asset {
     t.Field("display_name", &WorldGameplayData::display_name);
     t.Field("description", &WorldGameplayData::description);
     t.Field("max_prestiges", &WorldGameplayData::max_prestiges);
+    t.Field("world_conditions", &WorldGameplayData::world_conditions);
+    t.Field("world_scores", &WorldGameplayData::world_scores);
+    t.Field("world_completion_rewards", &WorldGameplayData::world_completion_rewards);
     t.Field("starting_gold", &WorldGameplayData::starting_gold);
     t.Field("starting_edits", &WorldGameplayData::starting_edits);
   }
@@ -88,6 +96,26 @@ class WorldData : public engine::Asset {
   std::string title() const;        // "World 1 - Indie Days"
   std::string map_name() const;     // the scene data's name, empty without
   std::string description() const;  // the gameplay description, empty without
+  std::string conditions() const;   // "<b>Conditions</b>: (1) ..."
+  std::string scores() const;       // "<b>Score</b>: (1) ..."
+  WorldConditions* world_conditions() const;
+  WorldScores* world_scores() const;
+};
+
+// Every world, in order; the first is the one played when the saved choice names none.
+class Worlds : public engine::Asset {
+ public:
+  static constexpr std::string_view kTypeName = "Worlds";
+  std::string title;
+  std::vector<WorldData*> list;
+
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("title", &Worlds::title);
+    t.Field("list", &Worlds::list);
+  }
+
+  WorldData* GetWorld(const std::string& key) const;
 };
 
 // Holds one world: the one in play, or the previous one.
