@@ -195,6 +195,7 @@ void AutoPlayer::PlayProjects() {
 void AutoPlayer::BetweenProjects() {
   // The office can move only now, not while a project runs.
   UpgradeOffice();
+  UnlockCategory();
   StartAffordableProject();
 }
 
@@ -390,6 +391,44 @@ bool AutoPlayer::UpgradeOffice() {
   if (!moved) return false;
   ++office_upgrades_;
   spent_on_offices_ += price;
+  return true;
+}
+
+bool AutoPlayer::UnlockCategory() {
+  Project::ProjectCategoryPurchasePanel* shop = projects_->new_project.shop;
+  if (shop == nullptr || coins_ == nullptr) return false;
+  const double reserve = Reserve();
+  // The cheapest locked one of either list that the coins pay for above the reserve.
+  Project::ProjectCategories* list = nullptr;
+  Project::ProjectCategory* cheapest = nullptr;
+  for (Project::ProjectCategories* kind : {categories_, genres_}) {
+    if (kind == nullptr) continue;
+    for (Project::ProjectCategory* category : kind->Value())
+      if (category != nullptr && !category->discovered() &&
+          category->unlock_cost.currency == coins_ &&
+          coins_->Value() - category->unlock_cost.cost >= reserve &&
+          (cheapest == nullptr || category->unlock_cost.cost < cheapest->unlock_cost.cost)) {
+        cheapest = category;
+        list = kind;
+      }
+  }
+  if (cheapest == nullptr) return false;
+  // As a player would: open the shop (over the new-project panel) on that list and press the
+  // category's buy button.
+  engine::ui::ShowHide* flow =
+      projects_->new_project.panel != nullptr ? projects_->new_project.panel->_show_hide : nullptr;
+  if (flow != nullptr) flow->Show();
+  shop->ShowPanel(*list);
+  const double before = coins_->Value();
+  bool bought = false;
+  for (Project::ProjectCategoryPurchaseSection* section : shop->sections)
+    if (section->category == cheapest && section->_purchase_button != nullptr)
+      bought = PressButton(*section->_purchase_button) && cheapest->discovered();
+  if (shop->_show_hide != nullptr) shop->_show_hide->Hide();
+  if (flow != nullptr) flow->Hide();
+  if (!bought) return false;
+  ++categories_unlocked_;
+  spent_on_unlocks_ += std::max(0.0, before - coins_->Value());
   return true;
 }
 

@@ -46,6 +46,7 @@ class AutoPlayer {
   int projects_started() const { return projects_started_; }
   int projects_released() const { return projects_released_; }
   int campaigns_bought() const { return campaigns_bought_; }
+  int categories_unlocked() const { return categories_unlocked_; }  // categories and genres
   int staff_taps() const { return staff_taps_; }
   int office_upgrades() const { return office_upgrades_; }
   int hires() const { return hires_; }
@@ -59,6 +60,7 @@ class AutoPlayer {
   double spent_on_offices() const { return spent_on_offices_; }
   double spent_on_hires() const { return spent_on_hires_; }  // drives and hiring prices
   double spent_on_training() const { return spent_on_training_; }
+  double spent_on_unlocks() const { return spent_on_unlocks_; }  // categories and genres
   // The staff whose bubbles it taps; none until set.
   void set_staff(const StaffScene* staff) { staff_ = staff; }
   // The details panels through which it trains; no training until set.
@@ -80,6 +82,8 @@ class AutoPlayer {
   void PlayProjects();
   void BetweenProjects();
   bool StartAffordableProject();
+  // Buys the cheapest locked category or genre in the shop when its price leaves the reserve.
+  bool UnlockCategory();
   void BuyMarketing();
   void TapStaff();
   // A studio event: picks the member with the best skill for it on the prompt, taps the
@@ -132,6 +136,7 @@ class AutoPlayer {
   int projects_started_ = 0;
   int projects_released_ = 0;
   int campaigns_bought_ = 0;
+  int categories_unlocked_ = 0;
   int staff_taps_ = 0;
   int office_upgrades_ = 0;
   int hires_ = 0;
@@ -140,6 +145,7 @@ class AutoPlayer {
   int trainings_started_ = 0;
   int trainings_collected_ = 0;
   double spent_on_training_ = 0;
+  double spent_on_unlocks_ = 0;
   double spent_on_hires_ = 0;
   double spent_on_projects_ = 0;
   double spent_on_marketing_ = 0;

@@ -271,12 +271,14 @@ std::string Game::Summary(const RunReport& run) const {
                         Count(auto_player_->fired(), "employee", "employees"));
     text += fmt::format(
         "\nThe automatic player spent {} coins on projects, {} on marketing, {} on offices, {} "
-        "on hiring and {} on training.",
+        "on hiring, {} on training and {} on unlocking {}.",
         engine::FormatN0(auto_player_->spent_on_projects()),
         engine::FormatN0(auto_player_->spent_on_marketing()),
         engine::FormatN0(auto_player_->spent_on_offices()),
         engine::FormatN0(auto_player_->spent_on_hires()),
-        engine::FormatN0(auto_player_->spent_on_training()));
+        engine::FormatN0(auto_player_->spent_on_training()),
+        engine::FormatN0(auto_player_->spent_on_unlocks()),
+        Count(auto_player_->categories_unlocked(), "category or genre", "categories and genres"));
   }
   if (const World::PrestigeManager* prestige = worlds_.prestige; prestige != nullptr) {
     const World::WorldData* world =
