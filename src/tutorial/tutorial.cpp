@@ -134,13 +134,14 @@ void TutorialWindow::Place(glm::vec2 position, glm::vec2 size) {
 void TutorialWindow::Fit() {
   auto* rect = object().GetComponent<engine::ui::RectTransform>();
   const engine::SceneObject* parent = object().parent();
-  const auto* area = parent != nullptr ? parent->GetComponent<engine::ui::RectTransform>() : nullptr;
+  const auto* area =
+      parent != nullptr ? parent->GetComponent<engine::ui::RectTransform>() : nullptr;
   if (!placed_ || rect == nullptr) return;
   glm::vec2 size = wanted_size_;
   glm::vec2 position = wanted_position_;
   if (area != nullptr && area->rect.width > 0 && area->rect.height > 0) {
-    const glm::vec2 room = glm::max(glm::vec2(area->rect.width, area->rect.height) -
-                                        glm::vec2(2 * _margin), glm::vec2(1));
+    const glm::vec2 room = glm::max(
+        glm::vec2(area->rect.width, area->rect.height) - glm::vec2(2 * _margin), glm::vec2(1));
     size = glm::min(size, room);
     // A centred anchor: the window's centre may move half the spare room either way.
     const glm::vec2 spare = (room - size) * 0.5f;
@@ -219,7 +220,8 @@ void TutorialManager::UpdateState() {
         set->valid_worlds.end())
       continue;
     AddStateToDict(set->list);
-    const int prestige = _data_world != nullptr ? _data_world->data.analytics.Get("prestige", 0) : 0;
+    const int prestige =
+        _data_world != nullptr ? _data_world->data.analytics.Get("prestige", 0) : 0;
     if (!set->disable_after_second_prestige || prestige <= 1) {
       AddListeners(set->list);
     } else {
@@ -276,10 +278,9 @@ bool TutorialManager::IsDone(const std::string& key) const {
 }
 
 bool TutorialManager::AreRequirementsMet(const State& state) const {
-  return std::all_of(state.requirements.begin(), state.requirements.end(),
-                     [this](const State* required) {
-                       return required == nullptr || IsDone(required->key);
-                     });
+  return std::all_of(
+      state.requirements.begin(), state.requirements.end(),
+      [this](const State* required) { return required == nullptr || IsDone(required->key); });
 }
 
 engine::Routine TutorialManager::AfterSeconds(float seconds, std::function<void()> then) {
@@ -334,13 +335,22 @@ void TutorialManager::SetupEntranceTrigger(State& state) {
   if (listener_ == nullptr) return;
   DisableListeners(state);
   if (state.entrance_triggers.empty()) {
+    // The step shows after its delay; its ending events count from now, so that a player
+    // quicker than the delay finishes the step instead of waiting for an event that has passed.
+    SetListening(false);
+    for (TutorialTrigger* trigger : state.exit_triggers)
+      if (trigger != nullptr && trigger->ends_step_early())
+        trigger->SetupTrigger(
+            *this, state, [this](State& s) { Increment(s); }, false);
+    SetListening(true);
     StateTriggered(state);
     return;
   }
   SetListening(false);
   for (TutorialTrigger* trigger : state.entrance_triggers)
     if (trigger != nullptr)
-      trigger->SetupTrigger(*this, state, [this](State& s) { StateTriggered(s); }, false);
+      trigger->SetupTrigger(
+          *this, state, [this](State& s) { StateTriggered(s); }, false);
   SetListening(true);
 }
 
@@ -406,7 +416,8 @@ void TutorialManager::SetupExitTrigger(State& state) {
   SetListening(false);
   for (TutorialTrigger* trigger : state.exit_triggers)
     if (trigger != nullptr)
-      trigger->SetupTrigger(*this, state, [this](State& s) { Increment(s); }, true);
+      trigger->SetupTrigger(
+          *this, state, [this](State& s) { Increment(s); }, true);
   SetListening(true);
 }
 
@@ -545,7 +556,9 @@ void ActionOnTutorialState::Setup(std::function<void()> action) {
     _data_persistent->data.IsLoaded({this, "Check"}, [this] { Check(); });
 }
 
-void ActionOnTutorialState::DoAction() { actions_.Invoke(); }
+void ActionOnTutorialState::DoAction() {
+  actions_.Invoke();
+}
 
 void ActionOnTutorialState::Check() {
   if (_state == nullptr || _data_persistent == nullptr) return;
@@ -620,7 +633,9 @@ void ShowOnTutorialState::StopListening() {
   if (_data_persistent != nullptr) _data_persistent->data.StopWaiting({this, "Check"});
 }
 
-void ShowOnTutorialState::OnDestroy() { StopListening(); }
+void ShowOnTutorialState::OnDestroy() {
+  StopListening();
+}
 
 // --- ArrowTarget -----------------------------------------------------------------------------
 
@@ -631,7 +646,9 @@ void ArrowTarget::Register() {
   _state_to_trigger_on->OnStateExit.Add({this, "DismissArrow"}, [this] { DismissArrow(); });
 }
 
-void ArrowTarget::Start() { Register(); }
+void ArrowTarget::Start() {
+  Register();
+}
 
 void ArrowTarget::OnDestroy() {
   if (!registered_ || _state_to_trigger_on == nullptr) return;
@@ -675,7 +692,9 @@ void ArrowTarget::LateUpdate() {
 
 // --- TutorialArrow ---------------------------------------------------------------------------
 
-void TutorialArrow::Awake() { Dismiss(); }
+void TutorialArrow::Awake() {
+  Dismiss();
+}
 
 void TutorialArrow::Show(const engine::Box& pointer) {
   const ArrowPointer* at = pointer.As<ArrowPointer>();
@@ -691,8 +710,10 @@ void TutorialArrow::Show(const engine::Box& pointer) {
     for (int i = 0; i < 4; ++i)
       if (engine::SceneObject* look = _arrow->object().FindChild(looks[i]))
         look->SetActive(i == turn);
-    _arrow->pivot = turn == 0 ? glm::vec2(0.5f, 0) : turn == 1 ? glm::vec2(0, 0.5f)
-                  : turn == 2 ? glm::vec2(0.5f, 1) : glm::vec2(1, 0.5f);
+    _arrow->pivot = turn == 0   ? glm::vec2(0.5f, 0)
+                    : turn == 1 ? glm::vec2(0, 0.5f)
+                    : turn == 2 ? glm::vec2(0.5f, 1)
+                                : glm::vec2(1, 0.5f);
   }
   if (_highlight != nullptr) {
     _highlight->anchor_min = _highlight->anchor_max = {0, 1};

@@ -8,12 +8,11 @@
 // restarts and worlds: a later start resumes at the first steps that are not done.
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "core/game_event.hpp"
 #include "economy/reward_alert.hpp"
@@ -38,6 +37,10 @@ class TutorialTrigger : public engine::Asset {
  public:
   virtual void SetupTrigger(TutorialManager& tutorialTutorialManager, State& state,
                             StateCallback on_triggered, bool exit_trigger) = 0;
+  // Whether what the trigger hears can end its step before the step's window shows (a game
+  // event can: the player may be quicker than the step's delay; a timer or the window's own
+  // button cannot).
+  virtual bool ends_step_early() const { return true; }
 };
 
 // As an exit trigger: the window's button ends the step (the window is opaque and takes taps,
@@ -49,6 +52,7 @@ class ButtonPressTutorialTrigger : public TutorialTrigger {
   static void Describe(Table&) {}
   void SetupTrigger(TutorialManager& manager, State& state, StateCallback on_triggered,
                     bool exit_trigger) override;
+  bool ends_step_early() const override { return false; }
 };
 
 // Fires when the channel is raised, whatever its flag.
@@ -89,6 +93,7 @@ class TimedTutorialTrigger : public TutorialTrigger {
   float time_until_trigger = 0;
   void SetupTrigger(TutorialManager& manager, State& state, StateCallback on_triggered,
                     bool exit_trigger) override;
+  bool ends_step_early() const override { return false; }
 };
 
 // Decides whether a step's goal was reached already (a player from before the step existed).

@@ -2,17 +2,17 @@
 // steps to the last, each step's window following the game's own channels; the steps done stay
 // done when the game starts again; a save from a player who did it all already skips ahead; and
 // the window's skip button ends the whole tutorial.
+#include "tutorial/tutorial.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/ui.hpp"
-
 #include "game/game.hpp"
 #include "support/fixtures.hpp"
 #include "support/game_fixtures.hpp"
-#include "tutorial/tutorial.hpp"
 
 namespace {
 
@@ -110,6 +110,17 @@ TEST_F(TutorialTest, AFirstLaunchWalksEveryStepAndTheDoneStepsSurviveARestart) {
   EXPECT_EQ(Shown(*game), "");
 }
 
+// A player quicker than a step's delay (the studio named before its window shows) finishes the
+// step and goes on to the next, instead of waiting for an event that has passed.
+TEST_F(TutorialTest, AStepEndedBeforeItsWindowShowsIsDoneAndTheNextFollows) {
+  auto game = Start();
+  ASSERT_EQ(Shown(*game), "");  // the first step waits for its delay
+  Raise(*game, "OnStudioNamed");
+  EXPECT_TRUE(SavedDone(*game, "tutorial_name_studio"));
+  Steps(*game, 2);
+  EXPECT_EQ(Shown(*game), "tutorial_start_project");
+}
+
 TEST_F(TutorialTest, APlayerWhoMadeAReleaseAlreadySkipsToTheStepsNotDone) {
   {
     auto game = Start();
@@ -161,7 +172,8 @@ TEST_F(TutorialTest, TheWindowAndTheHighlightFollowTheScreenAtEveryUiScale) {
     Steps(*game, 0.5f);
     game->LayoutUi();
     const std::vector<engine::ui::Element> shown = engine::ui::VisibleElements(game->host());
-    const engine::ui::Element* window = engine::ui::FindElementByPath(shown, "Canvas/Tutorial/Window");
+    const engine::ui::Element* window =
+        engine::ui::FindElementByPath(shown, "Canvas/Tutorial/Window");
     const engine::ui::Element* target =
         engine::ui::FindElementByPath(shown, "Canvas/Bottom Bar/Work Button");
     const engine::ui::Element* frame =
