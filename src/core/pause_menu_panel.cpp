@@ -28,6 +28,17 @@ void PauseMenuPanel::Awake() {
   Bind(_smaller_button, this, "Smaller", [this] { StepScale(-1); });
   Bind(_larger_button, this, "Larger", [this] { StepScale(1); });
   Bind(_sound_button, this, "Sound", [this] { ToggleSound(); });
+  Bind(_download_button, this, "Download", [this] { AskToDownload(); });
+  Bind(_unlink_button, this, "Unlink", [this] { Unlink(); });
+  Bind(_confirm_yes, this, "ConfirmDownload", [this] {
+    if (_confirm != nullptr) _confirm->Hide();
+    engine::Log(name() + " Download confirmed");
+    Hide();
+    if (_force_download != nullptr) _force_download->Raise(name(), true);
+  });
+  Bind(_confirm_no, this, "CancelDownload", [this] {
+    if (_confirm != nullptr) _confirm->Hide();
+  });
   if (_show_hide != nullptr) {
     // Closed any way (its button, Escape, another panel): the clocks go on.
     _show_hide->on_show_hide.Add({this, "OnShowHide"}, [this](bool shown) {
@@ -44,6 +55,10 @@ void PauseMenuPanel::OnDestroy() {
   Unbind(_smaller_button, this, "Smaller");
   Unbind(_larger_button, this, "Larger");
   Unbind(_sound_button, this, "Sound");
+  Unbind(_download_button, this, "Download");
+  Unbind(_unlink_button, this, "Unlink");
+  Unbind(_confirm_yes, this, "ConfirmDownload");
+  Unbind(_confirm_no, this, "CancelDownload");
   if (listening_) _show_hide->on_show_hide.Remove({this, "OnShowHide"});
   listening_ = false;
 }
@@ -54,6 +69,7 @@ void PauseMenuPanel::Show() {
 }
 
 void PauseMenuPanel::Hide() {
+  if (_confirm != nullptr) _confirm->Hide();
   if (_show_hide != nullptr) _show_hide->Hide();
 }
 
@@ -82,7 +98,24 @@ void PauseMenuPanel::ToggleSound() {
   Refresh();
 }
 
+void PauseMenuPanel::AskToDownload() {
+  if (!online || !online() || _confirm == nullptr) return;
+  _confirm->Show();
+}
+
+void PauseMenuPanel::Unlink() {
+  if (!online || !online() || !unlink) return;
+  unlink();
+  Refresh();
+}
+
 void PauseMenuPanel::Refresh() {
+  const bool is_online = online && online();
+  const bool linked = _social_is_linked != nullptr && _social_is_linked->Value();
+  if (_cloud_text != nullptr)
+    _cloud_text->text = !is_online ? _offline_text : linked ? _linked_text : _not_linked_text;
+  if (_download_button != nullptr) _download_button->interactable = is_online;
+  if (_unlink_button != nullptr) _unlink_button->interactable = is_online && linked;
   if (_scale_text != nullptr && ui_scale)
     _scale_text->text = engine::FormatComposite(_scale_format, {std::lround(ui_scale() * 100.0f)});
   if (_sound_text != nullptr) _sound_text->text = sound_on() ? _sound_on_text : _sound_off_text;

@@ -1,13 +1,17 @@
 #pragma once
 
 // The pause menu: it stops the game's clocks while open, sets the interface's scale from the
-// designer's steps and switches the sound on and off (the player's "sound_on" setting, kept in
-// the persistent data set, which the window's sound follows).
+// designer's steps, switches the sound on and off (the player's "sound_on" setting, kept in the
+// persistent data set, which the window's sound follows) and shows the cloud account: whether it
+// is linked to a social account, a download of the cloud copy over this device's progress (only
+// after the player confirms it) and the unlink.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/game_event.hpp"
+#include "core/shared.hpp"
 #include "engine/object.hpp"
 #include "engine/ui.hpp"
 #include "persistence/user_data_containers.hpp"
@@ -30,6 +34,17 @@ class PauseMenuPanel : public engine::Component {
     t.Field("_sound_on_text", &PauseMenuPanel::_sound_on_text);
     t.Field("_sound_off_text", &PauseMenuPanel::_sound_off_text);
     t.Field("_data_persistent", &PauseMenuPanel::_data_persistent);
+    t.Field("_cloud_text", &PauseMenuPanel::_cloud_text);
+    t.Field("_download_button", &PauseMenuPanel::_download_button);
+    t.Field("_unlink_button", &PauseMenuPanel::_unlink_button);
+    t.Field("_confirm", &PauseMenuPanel::_confirm);
+    t.Field("_confirm_yes", &PauseMenuPanel::_confirm_yes);
+    t.Field("_confirm_no", &PauseMenuPanel::_confirm_no);
+    t.Field("_linked_text", &PauseMenuPanel::_linked_text);
+    t.Field("_not_linked_text", &PauseMenuPanel::_not_linked_text);
+    t.Field("_offline_text", &PauseMenuPanel::_offline_text);
+    t.Field("_social_is_linked", &PauseMenuPanel::_social_is_linked);
+    t.Field("_force_download", &PauseMenuPanel::_force_download);
   }
 
   engine::ui::ShowHide* _show_hide = nullptr;
@@ -44,11 +59,25 @@ class PauseMenuPanel : public engine::Component {
   std::string _sound_on_text = "On";
   std::string _sound_off_text = "Off";
   User::Data::UserDataPersistentContainer* _data_persistent = nullptr;
+  engine::ui::Text* _cloud_text = nullptr;
+  engine::ui::Button* _download_button = nullptr;
+  engine::ui::Button* _unlink_button = nullptr;
+  engine::ui::ShowHide* _confirm = nullptr;  // "replace this device's progress?"
+  engine::ui::Button* _confirm_yes = nullptr;
+  engine::ui::Button* _confirm_no = nullptr;
+  std::string _linked_text = "Linked";
+  std::string _not_linked_text = "Not linked";
+  std::string _offline_text = "Offline";
+  Utilities::Generic::SharedBool* _social_is_linked = nullptr;
+  GameEvent* _force_download = nullptr;  // raised once the player confirms the download
 
   // Set by the scene: who stops the clocks, and how the interface's scale is read and set.
   PauseGameManager* pause_game = nullptr;
   std::function<float()> ui_scale;
   std::function<void(float)> set_ui_scale;
+  // Set by the scene: whether the game talks to a cloud service now, and the unlink.
+  std::function<bool()> online;
+  std::function<void()> unlink;
 
   void Show();
   void Hide();
@@ -56,6 +85,9 @@ class PauseMenuPanel : public engine::Component {
   void StepScale(int direction);
   void ToggleSound();
   bool sound_on() const;
+  // Asks before the cloud copy replaces this device's progress; Yes raises `_force_download`.
+  void AskToDownload();
+  void Unlink();
   void Refresh();
 
   void Awake() override;

@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
+#include "persistence/backend_manager.hpp"
 
 namespace game {
 
@@ -25,6 +26,10 @@ PauseMenuPanel* BuildPauseMenu(engine::Host& host, const engine::AssetRegistry& 
   menu->pause_game = app.pause_game;
   menu->ui_scale = std::move(ui_scale);
   menu->set_ui_scale = std::move(set_ui_scale);
+  if (BackendManager* backend = app.backend) {
+    menu->online = [backend] { return backend->IsLoggedIn(); };
+    menu->unlink = [backend] { backend->UnlinkSocialAccount(); };
+  }
   engine::SceneObject* opener = engine::FindByPath(*canvas, *canvas, "Top Panel/Menu Button");
   auto* button = opener != nullptr ? opener->GetComponent<engine::ui::Button>() : nullptr;
   if (button == nullptr) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The pause menu on the office canvas ("Pause Menu", opened by "Top Panel/Menu Button"): it
-// stops the clocks while open, sets the interface's scale through the given functions and
-// switches the sound.
+// stops the clocks while open, sets the interface's scale through the given functions, switches
+// the sound, and shows the cloud account of the app's backend (its download and unlink).
 
 #include <functional>
 

@@ -63,12 +63,12 @@ class BackendManager : public engine::Component {
   void UpdateUserData(const engine::Box& data);
   void GetUserStatistics();
   void UnlinkSocialAccount();
+  bool IsLoggedIn() const { return backend_ != nullptr && backend_->IsLoggedIn(); }
 
  private:
   void GetUserData();
   void GetUserDataServerSide();
   const std::string& GetDeviceID() const { return device_id_; }
-  bool IsLoggedIn() const { return backend_ != nullptr && backend_->IsLoggedIn(); }
 
   void OnSuccessfulLogin(const services::LoginResult& result);
   void OnLoginError(const services::CloudError& error);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "calendar/time_manager.hpp"
+#include "core/component_listener.hpp"
 #include "core/pause_menu_panel.hpp"
+#include "core/shared.hpp"
 #include "engine/prefab.hpp"
 #include "game/game.hpp"
 #include "support/fixtures.hpp"
@@ -42,6 +44,51 @@ TEST(PauseMenu, StopsTheCalendarSetsTheScaleAndTheSoundAndResumes) {
   ASSERT_TRUE(testing_support::Press(*game, menu->_resume_button));
   EXPECT_FALSE(menu->_show_hide->shown());
   EXPECT_FALSE(game->app().calendar->_paused);
+}
+
+}  // namespace
+
+namespace {
+
+// The cloud row: offline it says so and offers nothing; online the download asks first (Keep
+// changes nothing, Replace raises the forced download and closes the menu) and the unlink is
+// offered only while an account is linked.
+TEST(PauseMenu, TheCloudCopyReplacesThisDevicesProgressOnlyAfterTheQuestion) {
+  testing_support::TempDir folder;
+  auto game = testing_support::StartGame(folder.path());
+  PauseMenuPanel& menu = *game->pause_menu();
+  menu.Show();
+  EXPECT_EQ(menu._cloud_text->text, menu._offline_text);
+  EXPECT_FALSE(testing_support::Press(*game, menu._download_button));
+  EXPECT_FALSE(menu._unlink_button->interactable);
+
+  // A service that answers, with a test channel for the download and a counted unlink.
+  auto& download =
+      const_cast<engine::AssetRegistry&>(game->assets()).Create<GameEvent>("TestDownload");
+  int downloads = 0;
+  auto& ears = game->host().CreateObject("Ears").AddComponent<ComponentListener>();
+  ears.Add(download, [&downloads] { ++downloads; });
+  menu._force_download = &download;
+  int unlinks = 0;
+  menu.online = [] { return true; };
+  menu.unlink = [&unlinks] { ++unlinks; };
+  auto& linked = const_cast<Utilities::Generic::SharedBool&>(
+      game->assets().Get<Utilities::Generic::SharedBool>("SocialIsLinked"));
+  linked.SetValue(true);
+  menu.Refresh();
+  EXPECT_EQ(menu._cloud_text->text, menu._linked_text);
+
+  ASSERT_TRUE(testing_support::Press(*game, menu._download_button));
+  EXPECT_TRUE(menu._confirm->shown());
+  ASSERT_TRUE(testing_support::Press(*game, menu._confirm_no));
+  EXPECT_FALSE(menu._confirm->shown());
+  EXPECT_EQ(downloads, 0);
+  ASSERT_TRUE(testing_support::Press(*game, menu._unlink_button));
+  EXPECT_EQ(unlinks, 1);
+  ASSERT_TRUE(testing_support::Press(*game, menu._download_button));
+  ASSERT_TRUE(testing_support::Press(*game, menu._confirm_yes));
+  EXPECT_EQ(downloads, 1);
+  EXPECT_FALSE(menu._show_hide->shown());
 }
 
 }  // namespace
