@@ -47,6 +47,7 @@ struct Flags {
   float ui_scale = 1.0f;
   bool verbose = false;
   bool skip_tutorial = false;
+  bool dev = false;
   bool no_studio_events = false;
 };
 
@@ -142,6 +143,9 @@ void DefineFlags(CLI::App& app, Flags& flags) {
                  "Write a balance report of the headless run into this folder: report.csv (one "
                  "row per in-game day) and report.png (a plot of the main curves)")
       ->needs(headless);
+  app.add_flag("--dev", flags.dev,
+               "Enable the debug console in the window (F1 or ` opens it; always on in debug "
+               "builds)");
   app.add_flag("--skip-tutorial", flags.skip_tutorial,
                "Play without the tutorial (as a player who has done it)");
   app.add_flag("--no-studio-events", flags.no_studio_events,
@@ -285,6 +289,11 @@ int Run(const Flags& flags) {
 
   studio::WindowRun run;
   run.offscreen = !studio::DisplayAvailable();
+#ifdef NDEBUG
+  run.dev_console = flags.dev;
+#else
+  run.dev_console = true;
+#endif
   if (script) {
     run.fixed_step = true;
     run.script = &*script;

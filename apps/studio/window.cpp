@@ -21,8 +21,8 @@
 
 #include "audio.hpp"
 #include "core/game_event.hpp"
+#include "dev_console.hpp"
 #include "economy/xp_system.hpp"
-#include "persistence/user_data_containers.hpp"
 #include "engine/log.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_look.hpp"
@@ -30,6 +30,7 @@
 #include "gl.hpp"
 #include "imgui_text_measure.hpp"
 #include "input/player_input_manager.hpp"
+#include "persistence/user_data_containers.hpp"
 #include "quit_signal.hpp"
 #include "scene_renderer.hpp"
 #include "ui_renderer.hpp"
@@ -211,8 +212,8 @@ class WindowSounds {
       GameEventDataListener::CreateComponent(object, data,
                                              [this, event](const engine::Box&) { Play(event); });
     } else if (auto* text = assets.Find<GameEventString>(channel)) {
-      GameEventStringListener::CreateComponent(
-          object, text, [this, event](const std::string&) { Play(event); });
+      GameEventStringListener::CreateComponent(object, text,
+                                               [this, event](const std::string&) { Play(event); });
     } else {
       engine::LogWarningf("[Sound] \"{}\" is played on {}, which is no channel", event, channel);
     }
@@ -231,8 +232,8 @@ class WindowSounds {
 // Turns SDL events into the game's input and application events.
 class EventPump {
  public:
-  EventPump(game::Game& game, Window& window, WindowSounds& sounds)
-      : game_(game), window_(window), sounds_(sounds) {}
+  EventPump(game::Game& game, Window& window, WindowSounds& sounds, DevConsole& console)
+      : game_(game), window_(window), sounds_(sounds), console_(console) {}
 
   // Handles the frame's events; false once the window was closed.
   bool Poll() {
@@ -244,6 +245,13 @@ class EventPump {
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
       any_events = true;
+      if (event.type == SDL_KEYDOWN && console_.enabled() &&
+          (event.key.keysym.sym == SDLK_F1 || event.key.keysym.sym == SDLK_BACKQUOTE)) {
+        console_.Toggle();
+        continue;
+      }
+      // While the console is open, what it takes (typing, a press on its window) stays there.
+      if (console_.open() && TakenByConsole(event)) continue;
       pointer_events |= IsPointerEvent(event.type);
       if (!Handle(event)) return false;
     }
@@ -257,6 +265,23 @@ class EventPump {
   bool minimised() const { return minimised_; }
 
  private:
+  static bool TakenByConsole(const SDL_Event& event) {
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT:
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEWHEEL:
+      case SDL_MOUSEMOTION:
+        return io.WantCaptureMouse;
+      default:
+        return false;
+    }
+  }
+
   static bool IsPointerEvent(Uint32 type) {
     switch (type) {
       case SDL_MOUSEMOTION:
@@ -283,7 +308,8 @@ class EventPump {
     };
     input.SetPointerOverUi(over(input.pointer_position(), input.GetButtonDown(0)));
     for (const engine::Touch& touch : input.touches())
-      input.SetTouchOverUi(touch.id, over(touch.position, touch.phase == engine::TouchPhase::kBegan));
+      input.SetTouchOverUi(touch.id,
+                           over(touch.position, touch.phase == engine::TouchPhase::kBegan));
   }
 
   bool Handle(const SDL_Event& event) {
@@ -434,7 +460,7 @@ class EventPump {
   }
 
   void UpdateTextInput() {
-    const bool editing = ui::FocusedInputField(game_.host()) != nullptr;
+    const bool editing = ui::FocusedInputField(game_.host()) != nullptr || console_.open();
     if (editing != (SDL_IsTextInputActive() == SDL_TRUE))
       editing ? SDL_StartTextInput() : SDL_StopTextInput();
   }
@@ -442,6 +468,7 @@ class EventPump {
   game::Game& game_;
   Window& window_;
   WindowSounds& sounds_;
+  DevConsole& console_;
   bool minimised_ = false;
   bool paused_ = false;
   bool dragging_slider_ = false;
@@ -715,10 +742,12 @@ void RunWindow(game::Game& game, const WindowRun& run) {
   Window window(run, game.assets());
   // Offscreen runs are never heard: no audio device is opened for them.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const bool silent = run.offscreen || (driver != nullptr && std::string_view(driver) == "offscreen");
+  const bool silent =
+      run.offscreen || (driver != nullptr && std::string_view(driver) == "offscreen");
   WindowSounds sounds(game, silent);
   SceneRenderer scene_renderer;
-  EventPump events(game, window, sounds);
+  DevConsole console(run.dev_console);
+  EventPump events(game, window, sounds, console);
   if (SDL_IsTextInputActive() == SDL_TRUE) SDL_StopTextInput();
 
   using WallClock = std::chrono::steady_clock;
@@ -769,6 +798,7 @@ void RunWindow(game::Game& game, const WindowRun& run) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     DrawUi(game.host(), *ImGui::GetBackgroundDrawList(), window.fonts());
+    console.Draw(game);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (run.report_render_time) glFinish();

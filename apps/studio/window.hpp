@@ -20,6 +20,7 @@ struct WindowRun {
   std::filesystem::path screenshot;  // written as PNG from the last frame, when set
   bool report_render_time = false;   // print the mean time per rendered frame at the end
   const InputScript* script = nullptr;  // played step by step; the run ends with its last step
+  bool dev_console = false;  // F1 (or `) opens the debug console
 };
 
 // Opens the window (or the offscreen surface), runs the frame loop and closes through the quit

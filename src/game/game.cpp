@@ -87,6 +87,10 @@ Game::~Game() {
   backend_.reset();  // before the host it posts to
 }
 
+void Game::RequestReload() {
+  if (worlds_.scene_requested != nullptr) worlds_.scene_requested->SetValue(true);
+}
+
 bool Game::reload_requested() const {
   return worlds_.scene_requested != nullptr && worlds_.scene_requested->Value();
 }

@@ -84,6 +84,9 @@ class Game {
   bool reload_requested() const;
   // Ends the game without the quit path's save (the saves already hold the next world).
   void Discard() { quit_done_ = true; }
+  // Asks the front end to play on from the saves (as a world change does), dropping what was
+  // not saved.
+  void RequestReload();
   const engine::AssetRegistry& assets() const { return *assets_; }
   const GameOptions& options() const { return options_; }
   const AutoPlayer* auto_player() const { return auto_player_.get(); }
