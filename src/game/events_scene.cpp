@@ -8,29 +8,11 @@
 #include "engine/prefab.hpp"
 #include "engine/tween.hpp"
 #include "game/content.hpp"
+#include "game/place_panel.hpp"
 #include "staff/npc_controller.hpp"
 
 namespace game {
 namespace {
-
-template <class T>
-T* Place(const engine::AssetRegistry& assets, engine::SceneObject* canvas,
-         const std::string& prefab_name) {
-  const auto* prefab = assets.Find<engine::Prefab>(prefab_name);
-  if (canvas == nullptr || prefab == nullptr) {
-    engine::LogWarning("[EventsScene] no \"" + prefab_name + "\" on the canvas");
-    return nullptr;
-  }
-  try {
-    T* found = prefab->Instantiate(*canvas).GetComponent<T>();
-    if (found == nullptr)
-      engine::LogWarning("[EventsScene] \"" + prefab_name + "\" has no panel component");
-    return found;
-  } catch (const engine::ContentError& error) {
-    engine::LogWarning(std::string("[EventsScene] ") + error.what());
-    return nullptr;
-  }
-}
 
 // The channel the prompt's choice arrives on, as the designer named it.
 struct EventsChannels {
@@ -104,9 +86,12 @@ EventsScene BuildEventsScene(engine::Host& host, const engine::AssetRegistry& as
   scene.lights = &lights;
 
   engine::SceneObject* canvas = office.canvas != nullptr ? &office.canvas->object() : nullptr;
-  scene.prompt = Place<Events::EventPromptPanel>(assets, canvas, "Event Prompt");
-  scene.summary = Place<Events::EventsContributionSummaryPanel>(assets, canvas, "Event Summary");
-  scene.encouragement = Place<NPC::NPCEncouragementPanel>(assets, canvas, "Encouragement Panel");
+  scene.prompt =
+      PlacePanel<Events::EventPromptPanel>(assets, canvas, "Event Prompt", "EventsScene");
+  scene.summary = PlacePanel<Events::EventsContributionSummaryPanel>(
+      assets, canvas, "Event Summary", "EventsScene");
+  scene.encouragement =
+      PlacePanel<NPC::NPCEncouragementPanel>(assets, canvas, "Encouragement Panel", "EventsScene");
 
   auto& listen = root.AddComponent<ComponentListener>();
   if (Events::EventPromptPanel* prompt = scene.prompt;

@@ -68,7 +68,7 @@ Game::Game(GameOptions options)
   worlds_ = BuildWorldScene(host_, *assets_, app_, scene_);
   // Over every other panel: the pause menu, which also sets the interface's scale.
   pause_menu_ = BuildPauseMenu(
-      host_, *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,
+      *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,
       [this] { return options_.ui_scale; },
       [this](float scale) { SetScreen(options_.screen_size, scale); });
   if (options_.autoplay) {

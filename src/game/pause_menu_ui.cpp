@@ -4,25 +4,16 @@
 
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
+#include "game/place_panel.hpp"
 #include "persistence/backend_manager.hpp"
 
 namespace game {
 
-PauseMenuPanel* BuildPauseMenu(engine::Host& host, const engine::AssetRegistry& assets,
-                               engine::SceneObject* canvas, const AppScene& app,
-                               std::function<float()> ui_scale,
+PauseMenuPanel* BuildPauseMenu(const engine::AssetRegistry& assets, engine::SceneObject* canvas,
+                               const AppScene& app, std::function<float()> ui_scale,
                                std::function<void(float)> set_ui_scale) {
-  const auto* prefab = assets.Find<engine::Prefab>("Pause Menu");
-  if (canvas == nullptr || prefab == nullptr) {
-    engine::LogWarning("[PauseMenu] no \"Pause Menu\" on the canvas");
-    return nullptr;
-  }
-  (void)host;
-  auto* menu = prefab->Instantiate(*canvas).GetComponent<PauseMenuPanel>();
-  if (menu == nullptr) {
-    engine::LogWarning("[PauseMenu] \"Pause Menu\" has no PauseMenuPanel");
-    return nullptr;
-  }
+  PauseMenuPanel* menu = PlacePanel<PauseMenuPanel>(assets, canvas, "Pause Menu", "PauseMenu");
+  if (menu == nullptr) return nullptr;
   menu->pause_game = app.pause_game;
   menu->ui_scale = std::move(ui_scale);
   menu->set_ui_scale = std::move(set_ui_scale);

@@ -8,14 +8,12 @@
 
 #include "core/pause_menu_panel.hpp"
 #include "engine/asset.hpp"
-#include "engine/host.hpp"
 #include "game/app_scene.hpp"
 
 namespace game {
 
-PauseMenuPanel* BuildPauseMenu(engine::Host& host, const engine::AssetRegistry& assets,
-                               engine::SceneObject* canvas, const AppScene& app,
-                               std::function<float()> ui_scale,
+PauseMenuPanel* BuildPauseMenu(const engine::AssetRegistry& assets, engine::SceneObject* canvas,
+                               const AppScene& app, std::function<float()> ui_scale,
                                std::function<void(float)> set_ui_scale);
 
 }  // namespace game

@@ -6,29 +6,10 @@
 #include "engine/host.hpp"
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
+#include "game/place_panel.hpp"
 
 namespace game {
 namespace {
-
-template <class T>
-T* Place(const engine::AssetRegistry& assets, engine::SceneObject* canvas,
-         const std::string& prefab_name) {
-  const auto* prefab = assets.Find<engine::Prefab>(prefab_name);
-  if (canvas == nullptr || prefab == nullptr) {
-    engine::LogWarning("[StaffPanels] no \"" + prefab_name + "\" on the canvas");
-    return nullptr;
-  }
-  try {
-    engine::SceneObject& made = prefab->Instantiate(*canvas);
-    T* found = made.GetComponent<T>();
-    if (found == nullptr)
-      engine::LogWarning("[StaffPanels] \"" + prefab_name + "\" has no panel component");
-    return found;
-  } catch (const engine::ContentError& error) {
-    engine::LogWarning(std::string("[StaffPanels] ") + error.what());
-    return nullptr;
-  }
-}
 
 // Keeps the reviews panel's subscriptions for as long as the wiring lives.
 class ReviewsHooks : public engine::Component {
@@ -60,7 +41,7 @@ NPC::NPCXPPanelManager* BuildXPAwardUi(engine::Host& host, const engine::AssetRe
                                        engine::SceneObject* canvas,
                                        Project::ProjectManager& manager,
                                        Project::ProjectReviewsPanel& reviews_panel) {
-  auto* award = Place<NPC::NPCXPPanelManager>(assets, canvas, "XP Award Panel");
+  auto* award = PlacePanel<NPC::NPCXPPanelManager>(assets, canvas, "XP Award Panel", "StaffPanels");
   if (award == nullptr) return nullptr;
   engine::SceneObject& wiring = host.CreateObject("XP Award Wiring");
   wiring.SetActive(false);
@@ -79,8 +60,10 @@ StaffPanelsUi BuildStaffPanelsUi(engine::Host& host, const engine::AssetRegistry
                                  Project::ProjectReviewsPanel* reviews_panel) {
   StaffPanelsUi panels;
   // The list first, so that a member's details open over it.
-  panels.upgrades = Place<NPC::NPCUpgradePanelManager>(assets, canvas, "Upgrade List");
-  panels.details = Place<NPC::NPCDetailsPanel>(assets, canvas, "NPC Details Panel");
+  panels.upgrades =
+      PlacePanel<NPC::NPCUpgradePanelManager>(assets, canvas, "Upgrade List", "StaffPanels");
+  panels.details =
+      PlacePanel<NPC::NPCDetailsPanel>(assets, canvas, "NPC Details Panel", "StaffPanels");
   engine::SceneObject& wiring = host.CreateObject("Staff Panels");
   wiring.SetActive(false);
   auto& listen = wiring.AddComponent<ComponentListener>();
