@@ -106,14 +106,8 @@ TEST_F(EventsCheckTest, DueEventsComeInListOrderOneADayAndNotAfterProduction) {
 class EventsTest : public ::testing::Test {
  protected:
   std::unique_ptr<game::Game> Start() {
-    game::GameOptions options;
-    options.data_folder = folder.path();
-    options.seed = 7;
-    options.step = 0.25f;
-    options.studio_events = true;
-    auto game = std::make_unique<game::Game>(options);
-    game->Step();
-    return game;
+    return testing_support::StartGame(
+        folder.path(), [](game::GameOptions& options) { options.studio_events = true; });
   }
   template <class T>
   static T& Get(game::Game& game, const std::string& name) {
@@ -149,7 +143,8 @@ TEST_F(EventsTest, AnEventGoesFromThePromptToTheSummaryWithTheCalendarStoppedAnd
   engine::Lighting& lights = *game->scene().lighting;
   const float full_light = lights.level;
   StartProject(*game, "QualityRough");
-  ASSERT_TRUE(StepUntil(*game, [&] { return events.prompt->shown(); }, 600));
+  ASSERT_TRUE(StepUntil(
+      *game, [&] { return events.prompt->shown(); }, 600));
 
   // The prompt: the event's question and a row per member; the calendar holds still.
   Events::EventData* event = events.prompt->event();
@@ -170,7 +165,8 @@ TEST_F(EventsTest, AnEventGoesFromThePromptToTheSummaryWithTheCalendarStoppedAnd
   EXPECT_FALSE(events.prompt->shown());
 
   // At the desk: the summary counts, the lights dim, the spotlight follows; taps encourage.
-  ASSERT_TRUE(StepUntil(*game, [&] { return events.summary->shown(); }, 600));
+  ASSERT_TRUE(StepUntil(
+      *game, [&] { return events.summary->shown(); }, 600));
   EXPECT_TRUE(calendar._paused);
   EXPECT_EQ(events.summary->_status_text->text, "Contributing...");
   EXPECT_FALSE(events.summary->_button->interactable);
@@ -185,7 +181,8 @@ TEST_F(EventsTest, AnEventGoesFromThePromptToTheSummaryWithTheCalendarStoppedAnd
     ASSERT_TRUE(testing_support::Press(*game, events.encouragement->_button));
   EXPECT_EQ(bonus.Value(), 1);
 
-  ASSERT_TRUE(StepUntil(*game, [&] { return events.summary->_status_text->text == "Ok"; }, 300));
+  ASSERT_TRUE(StepUntil(
+      *game, [&] { return events.summary->_status_text->text == "Ok"; }, 300));
   EXPECT_TRUE(event->triggered_this_project);
   EXPECT_FALSE(calendar._paused);
   EXPECT_FALSE(events.lights->spotlight_on());

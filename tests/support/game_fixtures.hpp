@@ -3,6 +3,7 @@
 // The running game as the game-level tests start it.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +15,16 @@
 
 namespace testing_support {
 
-// A game on `folder` with seed 7 and a quarter-second step, its saves loaded and its staff
-// spawned.
-inline std::unique_ptr<game::Game> StartGame(const std::filesystem::path& folder) {
+// A game on `folder` with seed 7 and a quarter-second step (and whatever `adjust` changes of
+// its options), its saves loaded and its staff spawned.
+inline std::unique_ptr<game::Game> StartGame(
+    const std::filesystem::path& folder,
+    const std::function<void(game::GameOptions&)>& adjust = nullptr) {
   game::GameOptions options;
   options.data_folder = folder;
   options.seed = 7;
   options.step = 0.25f;
+  if (adjust) adjust(options);
   auto game = std::make_unique<game::Game>(options);
   game->Step();  // loads the saves and spawns the staff
   return game;

@@ -21,14 +21,8 @@ namespace tutorial = Utilities::Tutorial;
 class TutorialTest : public ::testing::Test {
  protected:
   std::unique_ptr<game::Game> Start() {
-    game::GameOptions options;
-    options.data_folder = folder.path();
-    options.seed = 7;
-    options.step = 0.25f;
-    options.tutorial = true;
-    auto game = std::make_unique<game::Game>(options);
-    game->Step();
-    return game;
+    return testing_support::StartGame(folder.path(),
+                                      [](game::GameOptions& options) { options.tutorial = true; });
   }
   static void Steps(game::Game& game, float seconds) {
     for (int i = 0; i < static_cast<int>(seconds / 0.25f); ++i) game.Step();
