@@ -40,8 +40,6 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr std::array<float, 4> kUiScales{1.0f, 1.25f, 1.5f, 2.0f};
-
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + SDL_GetError());
 }
@@ -445,18 +443,16 @@ class EventPump {
         break;
       case SDLK_0:
       case SDLK_KP_0:
-        if (key.keysym.mod & KMOD_CTRL) game_.SetScreen(game_.screen_size(), kUiScales.front());
+        if (key.keysym.mod & KMOD_CTRL) game_.SetScreen(game_.screen_size(), 1.0f);
         break;
       default:
         break;
     }
   }
 
+  // The same steps as the pause menu's interface size (content).
   void StepUiScale(int direction) {
-    std::size_t index = 0;
-    while (index + 1 < kUiScales.size() && kUiScales[index] < game_.ui_scale()) ++index;
-    const int next = std::clamp(int(index) + direction, 0, int(kUiScales.size()) - 1);
-    game_.SetScreen(game_.screen_size(), kUiScales[std::size_t(next)]);
+    if (PauseMenuPanel* menu = game_.pause_menu()) menu->StepScale(direction);
   }
 
   void UpdateTextInput() {
