@@ -96,18 +96,6 @@ CLI::Validator RealNumber(double min, double max, std::string accepts) {
       "");
 }
 
-CLI::Validator UiScales() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        if (const std::optional<double> value = ParseReal(text)) {
-          for (double allowed : {1.0, 1.25, 1.5, 2.0})
-            if (std::abs(*value - allowed) < 1e-6) return {};
-        }
-        return "expects 1, 1.25, 1.5 or 2, " + Quoted(text);
-      },
-      "");
-}
-
 constexpr std::int64_t kMaxFrames = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMaxDays = 10000;
 constexpr std::int64_t kMaxBenchFrames = 1000000;
@@ -176,8 +164,9 @@ void DefineFlags(CLI::App& app, Flags& flags) {
       ->excludes(frames);
   app.add_option(
          "--ui-scale", flags.ui_scale,
-         "Size of the user interface: 1, 1.25, 1.5 or 2 (Ctrl +/- and Ctrl 0 in the window)")
-      ->check(UiScales());
+         "Size of the user interface, from 1 to 2 (Ctrl +/- in the window walks the pause menu's "
+         "sizes, Ctrl 0 goes back to 1)")
+      ->check(RealNumber(1, 2, "a number from 1 to 2"));
 }
 
 // A data folder of its own for a run that must leave the player's saves alone (a screenshot, a

@@ -1,5 +1,7 @@
 #include "game/economy_ui.hpp"
 
+#include <utility>
+
 #include "calendar/time_manager.hpp"
 #include "core/component_listener.hpp"
 #include "engine/log.hpp"
@@ -44,17 +46,28 @@ void ConnectAlertPanel(const engine::AssetRegistry& assets, engine::SceneObject&
   built.alert_show_hide = panel->_canvas_group_controller;
 }
 
-// Levels the studio up at every tick of the calendar, for as long as the manager lives.
+// Levels the studio up at the calendar's ticks, for as long as the manager lives: at a tick
+// where the XP moved since the last refresh (or a level is due), so that the badge follows the
+// coins without redrawing, and logging, an unchanged bar every tick.
 class PlayerXPTicks : public engine::Component {
  public:
   XPSystemManager* manager = nullptr;
 
   void Awake() override {
-    XPSystemManager* xp = manager;
-    TimeManager::OnDateTimeChanged.Add({this, "Refresh"},
-                                       [xp](const DateTimeData&) { xp->Refresh(); });
+    TimeManager::OnDateTimeChanged.Add({this, "Refresh"}, [this](const DateTimeData&) { Tick(); });
+  }
+  void Tick() {
+    const XPSystemPersistent* system = manager->_xp_system_persistent_player;
+    if (system == nullptr) return;
+    const std::pair<double, int> now{system->lifetime_xp(), system->curr_level()};
+    if (now == shown_ && system->curr_xp() < system->next_cost()) return;
+    manager->Refresh();
+    shown_ = {system->lifetime_xp(), system->curr_level()};
   }
   void OnDestroy() override { TimeManager::OnDateTimeChanged.Remove({this, "Refresh"}); }
+
+ private:
+  std::pair<double, int> shown_{-1, -1};
 };
 
 void BuildPlayerXP(engine::Host& host, const engine::AssetRegistry& assets, EconomyUi& built) {
