@@ -15,11 +15,17 @@ struct TutorialWiring {
   GameEventData* show_arrow = nullptr;
   GameEvent* dismiss_arrow = nullptr;
   std::vector<TutorialArrowPlacement> arrow_targets;
+  std::vector<TutorialPanelOnStep> panels_on_steps;
+  GameEvent* states_updated = nullptr;
+  User::Data::UserDataPersistentContainer* data_persistent = nullptr;
   template <class Table>
   static void Describe(Table& t) {
     t.Field("show_arrow", &TutorialWiring::show_arrow);
     t.Field("dismiss_arrow", &TutorialWiring::dismiss_arrow);
     t.Field("arrow_targets", &TutorialWiring::arrow_targets);
+    t.Field("panels_on_steps", &TutorialWiring::panels_on_steps);
+    t.Field("states_updated", &TutorialWiring::states_updated);
+    t.Field("data_persistent", &TutorialWiring::data_persistent);
   }
 };
 
@@ -63,6 +69,25 @@ TutorialScene BuildTutorialScene(engine::Host& host, const engine::AssetRegistry
 
   engine::SceneObject& root = host.CreateObject("Tutorial Wiring");
   root.SetActive(false);
+  // Panels a step opens itself (the studio's name at the first step: the welcome notice that
+  // asks for it may have timed out before the player read it). Their controllers live on this
+  // object, which stays on while the panels come and go.
+  for (const TutorialPanelOnStep& placement : wiring.panels_on_steps) {
+    engine::SceneObject* panel = engine::FindByPath(*canvas, *canvas, placement.path);
+    auto* show_hide = panel != nullptr ? panel->GetComponent<engine::ui::ShowHide>() : nullptr;
+    if (show_hide == nullptr) {
+      engine::LogWarning("[TutorialScene] no panel with a show/hide controller at \"" +
+                         placement.path + "\"");
+      continue;
+    }
+    auto& on_step = root.AddComponent<tutorial::ShowOnTutorialState>();
+    on_step._state_to_show_on = placement.show_on;
+    on_step._state_to_hide_on = placement.hide_on;
+    on_step._tutorial_states_updated = wiring.states_updated;
+    on_step._data_persistent = wiring.data_persistent;
+    on_step._show_hide = show_hide;
+  }
+
   auto& listen = root.AddComponent<ComponentListener>();
   if (TimeManager* calendar = app.calendar;
       calendar != nullptr && scene.manager != nullptr && scene.manager->_pause_time != nullptr)

@@ -5,10 +5,9 @@
 // designer lists them, the manager's pause channel holding the calendar under "tutorial", and
 // the arrow channels moving the arrow and the highlight.
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
@@ -30,6 +29,20 @@ struct TutorialArrowPlacement {
     t.Field("state", &TutorialArrowPlacement::state);
     t.Field("offset", &TutorialArrowPlacement::offset);
     t.Field("rotation", &TutorialArrowPlacement::rotation);
+  }
+};
+
+// A panel the tutorial opens when one step starts (and closes when another does): the path of
+// its object on the office canvas, which carries its show/hide controller.
+struct TutorialPanelOnStep {
+  std::string path;
+  Utilities::Tutorial::State* show_on = nullptr;
+  Utilities::Tutorial::State* hide_on = nullptr;
+  template <class Table>
+  static void Describe(Table& t) {
+    t.Field("path", &TutorialPanelOnStep::path);
+    t.Field("show_on", &TutorialPanelOnStep::show_on);
+    t.Field("hide_on", &TutorialPanelOnStep::hide_on);
   }
 };
 

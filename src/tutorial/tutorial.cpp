@@ -662,7 +662,7 @@ void ArrowTarget::ShowArrow() {
   active_ = true;
   pointed_ = false;
   // An element not on screen yet (a panel's button shown later) is pointed at once it is.
-  if (!object().active_in_hierarchy()) return;
+  if (!OnScreen()) return;
   auto* rect = object().GetComponent<engine::ui::RectTransform>();
   if (rect == nullptr) return;
   host().EnsureUiLayout();
@@ -683,8 +683,18 @@ void ArrowTarget::DismissArrow() {
   if (_dismiss_arrow != nullptr) _dismiss_arrow->Raise(name(), true);
 }
 
+bool ArrowTarget::OnScreen() const {
+  return object().active_in_hierarchy() && engine::ui::EffectiveAlpha(object()) > 0.0f;
+}
+
 void ArrowTarget::LateUpdate() {
   if (!active_) return;
+  // The element's panel closed (or faded out): the arrow leaves it until it is back.
+  if (pointed_ && !OnScreen()) {
+    pointed_ = false;
+    if (_dismiss_arrow != nullptr) _dismiss_arrow->Raise(name(), true);
+    return;
+  }
   auto* rect = object().GetComponent<engine::ui::RectTransform>();
   if (rect == nullptr || (pointed_ && rect->rect == last_rect_)) return;
   ShowArrow();

@@ -460,6 +460,7 @@ class ArrowTarget : public engine::Component {
   void OnDestroy() override;
 
  private:
+  bool OnScreen() const;  // active and not faded out
   bool active_ = false;
   bool pointed_ = false;  // the arrow points at the element's last rectangle
   bool registered_ = false;

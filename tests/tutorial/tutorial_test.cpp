@@ -11,6 +11,7 @@
 
 #include "engine/ui.hpp"
 #include "game/game.hpp"
+#include "projects/new_project_panels.hpp"
 #include "support/fixtures.hpp"
 #include "support/game_fixtures.hpp"
 
@@ -113,6 +114,25 @@ TEST_F(TutorialTest, AStepEndedBeforeItsWindowShowsIsDoneAndTheNextFollows) {
   EXPECT_TRUE(SavedDone(*game, "tutorial_name_studio"));
   Steps(*game, 2);
   EXPECT_EQ(Shown(*game), "tutorial_start_project");
+}
+
+// A new player who let the welcome notice go by without tapping it (it times out) is still asked
+// for the studio's name by the first step, with the arrow on the panel's button; the arrow leaves
+// the button when the panel closes and comes back when it opens again.
+TEST_F(TutorialTest, TheFirstStepAsksForTheNameAndItsArrowFollowsThePanel) {
+  auto game = Start();
+  Steps(*game, 4);  // the notice times out; the step's delay passes
+  ASSERT_EQ(Shown(*game), "tutorial_name_studio");
+  Project::NameStudioPanel& naming = *game->projects().new_project.name_studio;
+  ASSERT_TRUE(naming._show_hide->shown());
+  const tutorial::TutorialArrow& arrow = *game->tutorial().arrow;
+  EXPECT_TRUE(arrow.shown());
+  naming._show_hide->Hide();
+  Steps(*game, 1);
+  EXPECT_FALSE(arrow.shown());
+  naming._show_hide->Show();
+  Steps(*game, 1);
+  EXPECT_TRUE(arrow.shown());
 }
 
 TEST_F(TutorialTest, APlayerWhoMadeAReleaseAlreadySkipsToTheStepsNotDone) {
