@@ -64,7 +64,7 @@ TEST(WindowFonts, TheContentsFacesAndIconsLoad) {
           << name << " " << hex << " at " << size;
   }
   EXPECT_EQ(fonts.Icon("coin"), char32_t(0xF155));
-  EXPECT_FALSE(fonts.Icon("portrait_1").has_value());  // portraits stay figures
+  EXPECT_EQ(fonts.Icon("portrait_1"), char32_t(0xF007));  // portraits are person icons
 
   // Text between two rasterised sizes measures between their widths: one scale for every size.
   const studio::ImGuiTextMeasure measure(fonts);
