@@ -72,6 +72,7 @@ Game::Game(GameOptions options)
       *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,
       [this] { return options_.ui_scale; },
       [this](float scale) { SetScreen(options_.screen_size, scale); });
+  AddSpeedUp(*assets_, pause_menu_, worlds_);
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);
