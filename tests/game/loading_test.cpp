@@ -32,6 +32,10 @@ engine::ui::Button* WorkButton(game::Game& game) {
   return game.scene().work_button;
 }
 
+void WithLoadingScreen(game::GameOptions& options) {
+  options.loading_screen = true;
+}
+
 TEST(LoadingScreen, CoversTheStartUntilTheWorldsScenesAreLoaded) {
   testing_support::TempDir folder;
   game::GameOptions options;
@@ -75,10 +79,9 @@ TEST(LoadingScreen, CoversTheStartUntilTheWorldsScenesAreLoaded) {
   EXPECT_TRUE(testing_support::Press(game, WorkButton(game)));
 }
 
-TEST(LoadingScreen, APrestigeLoadsTheWorldsScenesAgainAndASecondGroupReplacesThem) {
+TEST(LoadingScreen, APrestigeLoadsTheWorldsScenesAgainInPlace) {
   testing_support::TempDir folder;
-  auto game = testing_support::StartGame(
-      folder.path(), [](game::GameOptions& options) { options.loading_screen = true; });
+  auto game = testing_support::StartGame(folder.path(), WithLoadingScreen);
   ASSERT_TRUE(StepUntilLoaded(*game));
   const World::PrestigeManager* prestige = game->worlds().prestige;
   ASSERT_NE(prestige, nullptr);
@@ -86,13 +89,30 @@ TEST(LoadingScreen, APrestigeLoadsTheWorldsScenesAgainAndASecondGroupReplacesThe
 
   prestige->_reload_game_level->Raise("test", true);
   EXPECT_TRUE(game->loading().shown());
+  EXPECT_TRUE(game->app().calendar->_paused);
   ASSERT_TRUE(StepUntilLoaded(*game));
   EXPECT_EQ(ScenesNamed(game->host(), "Studio Grounds"), 1);
   EXPECT_EQ(ScenesNamed(game->host(), "Garage Street"), 1);
+  EXPECT_FALSE(game->app().calendar->_paused);
+}
 
-  // The second world's group unloads the first world's street and brings its skyline.
-  auto& world2 = game->assets().Get<SceneGroup>("World2SceneGroup");
-  game->loading().loader->LoadSceneGroup(world2);
+// A change of world, chosen by taps, builds the game again; the new game loads the other world's
+// group: the shared grounds with the downtown skyline instead of the garage street.
+TEST(LoadingScreen, AChangeOfWorldLoadsTheOtherWorldsScenery) {
+  testing_support::TempDir folder;
+  auto game = testing_support::StartGame(folder.path(), WithLoadingScreen);
+  ASSERT_TRUE(StepUntilLoaded(*game));
+  const game::WorldScene* worlds = &game->worlds();
+  ASSERT_TRUE(testing_support::Press(*game, worlds->prestige_button));
+  ASSERT_TRUE(testing_support::Press(*game, worlds->worlds_button));
+  ASSERT_EQ(worlds->selection->buttons.size(), 2u);
+  ASSERT_TRUE(testing_support::Press(*game, worlds->selection->buttons[1]));
+  ASSERT_TRUE(game->reload_requested());
+  game->Discard();
+  game.reset();
+
+  game = testing_support::StartGame(folder.path(), WithLoadingScreen);
+  EXPECT_TRUE(game->loading().shown());
   ASSERT_TRUE(StepUntilLoaded(*game));
   EXPECT_EQ(ScenesNamed(game->host(), "Studio Grounds"), 1);
   EXPECT_EQ(ScenesNamed(game->host(), "Garage Street"), 0);
@@ -104,7 +124,7 @@ TEST(LoadingScreen, APrestigeLoadsTheWorldsScenesAgainAndASecondGroupReplacesThe
 TEST(LoadingScreen, TheAutomaticPlayerWaitsForIt) {
   testing_support::TempDir folder;
   auto game = testing_support::StartGame(folder.path(), [](game::GameOptions& options) {
-    options.loading_screen = true;
+    WithLoadingScreen(options);
     options.autoplay = true;
   });
   ASSERT_TRUE(game->loading().shown());
