@@ -66,10 +66,6 @@ PauseMenuPanel* BuildPauseMenu(const engine::AssetRegistry& assets, engine::Scen
   return menu;
 }
 
-}  // namespace game
-
-namespace game {
-
 void AddSpeedUp(const engine::AssetRegistry& assets, PauseMenuPanel* menu,
                 const WorldScene& worlds) {
   if (menu == nullptr || menu->_speed_button == nullptr) return;
