@@ -216,6 +216,9 @@ game::GameOptions MakeGameOptions(const Flags& flags, const std::filesystem::pat
   // The automatic player plays without the tutorial; it answers studio events itself.
   options.tutorial = !flags.skip_tutorial && !autoplay;
   options.studio_events = !flags.no_studio_events;
+  // A picture of the game (--screenshot, --bench-render) shows the office, not the loading
+  // screen over it.
+  options.loading_screen = flags.screenshot.empty() && !flags.bench_render.has_value();
   return options;
 }
 

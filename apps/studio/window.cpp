@@ -145,8 +145,9 @@ void SavePng(const std::filesystem::path& path, glm::ivec2 size) {
 // through (none when silent), and what plays them: a press on a usable widget plays "tap" (see
 // EventPump), a raise of a channel a sound names plays that sound, and a level up of any XP
 // system plays "level_up". The player's "sound_on" switch in the persistent data set mutes them
-// (it is saved with the player's data); the volume is the board's, for this run only. An effect
-// plays at most once a frame (three level ups at once ring one bell).
+// and its "volume" (0 to 1, full when absent) scales them; both are saved with the player's data
+// and set from the pause menu. An effect plays at most once a frame (three level ups at once ring
+// one bell).
 // Everything is unhooked before the board goes.
 class WindowSounds {
  public:
@@ -174,7 +175,10 @@ class WindowSounds {
         played_this_frame_.end())
       return;
     played_this_frame_.push_back(event);
-    if (persistent_ != nullptr) board_->SetMuted(!persistent_->data.bools.Get("sound_on", true));
+    if (persistent_ != nullptr) {
+      board_->SetMuted(!persistent_->data.bools.Get("sound_on", true));
+      board_->SetVolume(persistent_->data.floats.Get("volume", 1.0f));
+    }
     board_->Play(event);
   }
   void NewFrame() { played_this_frame_.clear(); }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* kSoundOn = "sound_on";
+constexpr const char* kVolume = "volume";
 
 void Bind(engine::ui::Button* button, engine::Component* owner, const char* name,
           std::function<void()> action) {
@@ -28,6 +29,10 @@ void PauseMenuPanel::Awake() {
   Bind(_smaller_button, this, "Smaller", [this] { StepScale(-1); });
   Bind(_larger_button, this, "Larger", [this] { StepScale(1); });
   Bind(_sound_button, this, "Sound", [this] { ToggleSound(); });
+  if (_volume_slider != nullptr) {
+    _volume_slider->on_value_changed.Add({this, "Volume"},
+                                         [this](float percent) { SetVolume(percent / 100.0f); });
+  }
   Bind(_download_button, this, "Download", [this] { AskToDownload(); });
   Bind(_unlink_button, this, "Unlink", [this] { Unlink(); });
   Bind(_confirm_yes, this, "ConfirmDownload", [this] {
@@ -55,6 +60,7 @@ void PauseMenuPanel::OnDestroy() {
   Unbind(_smaller_button, this, "Smaller");
   Unbind(_larger_button, this, "Larger");
   Unbind(_sound_button, this, "Sound");
+  if (_volume_slider != nullptr) _volume_slider->on_value_changed.Remove({this, "Volume"});
   Unbind(_download_button, this, "Download");
   Unbind(_unlink_button, this, "Unlink");
   Unbind(_confirm_yes, this, "ConfirmDownload");
@@ -98,6 +104,18 @@ void PauseMenuPanel::ToggleSound() {
   Refresh();
 }
 
+float PauseMenuPanel::volume() const {
+  if (_data_persistent == nullptr) return 1.0f;
+  const float stored = _data_persistent->data.floats.Get(kVolume, 1.0f);
+  return std::isfinite(stored) ? std::clamp(stored, 0.0f, 1.0f) : 1.0f;
+}
+
+void PauseMenuPanel::SetVolume(float volume) {
+  if (_data_persistent == nullptr || !std::isfinite(volume)) return;
+  _data_persistent->data.floats.Set(kVolume, std::clamp(volume, 0.0f, 1.0f));
+  Refresh();
+}
+
 void PauseMenuPanel::AskToDownload() {
   if (!online || !online() || _confirm == nullptr) return;
   _confirm->Show();
@@ -119,6 +137,13 @@ void PauseMenuPanel::Refresh() {
   if (_scale_text != nullptr && ui_scale)
     _scale_text->text = engine::FormatComposite(_scale_format, {std::lround(ui_scale() * 100.0f)});
   if (_sound_text != nullptr) _sound_text->text = sound_on() ? _sound_on_text : _sound_off_text;
+  const long percent = std::lround(volume() * 100.0f);
+  if (_volume_slider != nullptr) _volume_slider->SetValueWithoutNotify(static_cast<float>(percent));
+  if (_volume_text != nullptr)
+    _volume_text->text = engine::FormatComposite(_volume_format, {percent});
+  if (_speed_row != nullptr) _speed_row->SetActive(speed_allowed && speed_allowed());
+  if (_speed_text != nullptr && game_speed)
+    _speed_text->text = engine::FormatComposite(_speed_format, {game_speed()});
   const float now = ui_scale ? ui_scale() : 1.0f;
   if (_smaller_button != nullptr) _smaller_button->interactable = now > _ui_scales.front() + 1e-3f;
   if (_larger_button != nullptr) _larger_button->interactable = now < _ui_scales.back() - 1e-3f;

@@ -2,7 +2,9 @@
 
 // The pause menu: it stops the game's clocks while open, sets the interface's scale from the
 // designer's steps, switches the sound on and off (the player's "sound_on" setting, kept in the
-// persistent data set, which the window's sound follows) and shows the cloud account: whether it
+// persistent data set, which the window's sound follows) and sets its volume (the "volume"
+// setting beside it, 0 to 1, shown in percent), shows the game's speed with its toggle where the
+// world allows one (the scene sets the toggle up), and shows the cloud account: whether it
 // is linked to a social account, a download of the cloud copy over this device's progress (only
 // after the player confirms it) and the unlink.
 
@@ -33,6 +35,13 @@ class PauseMenuPanel : public engine::Component {
     t.Field("_scale_format", &PauseMenuPanel::_scale_format);
     t.Field("_sound_on_text", &PauseMenuPanel::_sound_on_text);
     t.Field("_sound_off_text", &PauseMenuPanel::_sound_off_text);
+    t.Field("_volume_slider", &PauseMenuPanel::_volume_slider);
+    t.Field("_volume_text", &PauseMenuPanel::_volume_text);
+    t.Field("_volume_format", &PauseMenuPanel::_volume_format);
+    t.Field("_speed_row", &PauseMenuPanel::_speed_row);
+    t.Field("_speed_button", &PauseMenuPanel::_speed_button);
+    t.Field("_speed_text", &PauseMenuPanel::_speed_text);
+    t.Field("_speed_format", &PauseMenuPanel::_speed_format);
     t.Field("_data_persistent", &PauseMenuPanel::_data_persistent);
     t.Field("_cloud_text", &PauseMenuPanel::_cloud_text);
     t.Field("_download_button", &PauseMenuPanel::_download_button);
@@ -58,6 +67,13 @@ class PauseMenuPanel : public engine::Component {
   std::string _scale_format = "{0}%";   // {0}: the scale in percent
   std::string _sound_on_text = "On";
   std::string _sound_off_text = "Off";
+  engine::ui::Slider* _volume_slider = nullptr;  // 0 to 100
+  engine::ui::Text* _volume_text = nullptr;
+  std::string _volume_format = "{0}%";          // {0}: the volume in percent
+  engine::SceneObject* _speed_row = nullptr;    // shown only where the speed-up is allowed
+  engine::ui::Button* _speed_button = nullptr;  // the scene's speed-up toggle
+  engine::ui::Text* _speed_text = nullptr;
+  std::string _speed_format = "{0}x";  // {0}: the game's speed
   User::Data::UserDataPersistentContainer* _data_persistent = nullptr;
   engine::ui::Text* _cloud_text = nullptr;
   engine::ui::Button* _download_button = nullptr;
@@ -78,6 +94,9 @@ class PauseMenuPanel : public engine::Component {
   // Set by the scene: whether the game talks to a cloud service now, and the unlink.
   std::function<bool()> online;
   std::function<void()> unlink;
+  // Set by the scene: whether the world in play allows the speed-up, and the speed now.
+  std::function<bool()> speed_allowed;
+  std::function<float()> game_speed;
 
   void Show();
   void Hide();
@@ -85,6 +104,9 @@ class PauseMenuPanel : public engine::Component {
   void StepScale(int direction);
   void ToggleSound();
   bool sound_on() const;
+  // The volume from 0 to 1; a missing or broken setting is full volume.
+  float volume() const;
+  void SetVolume(float volume);
   // Asks before the cloud copy replaces this device's progress; Yes raises `_force_download`.
   void AskToDownload();
   void Unlink();

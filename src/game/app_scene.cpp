@@ -15,8 +15,11 @@ struct NoticeText {
   std::string btn_text;
   std::string icon;
   NotificationStyle style = NotificationStyle::Full;
+  // While this flag is set (the loading screen is up) the notice waits for it to clear.
+  Utilities::Generic::SharedBool* wait_while = nullptr;
   template <class Table>
   static void Describe(Table& t) {
+    t.Field("wait_while", &NoticeText::wait_while);
     t.Field("title", &NoticeText::title);
     t.Field("description", &NoticeText::description);
     t.Field("btn_text", &NoticeText::btn_text);
@@ -101,7 +104,7 @@ AppScene BuildAppScene(engine::Host& host, const engine::AssetRegistry& assets,
   if (app_manager._app_loaded != nullptr && alerts != nullptr) {
     NoticeText welcome;
     settings.Apply(welcome, "Notices/Welcome", assets);
-    listen.Add(*app_manager._app_loaded, [alerts, welcome] {
+    auto greet = [alerts, welcome] {
       RewardAlertInfo info;
       info.title = welcome.title;
       info.description = welcome.description;
@@ -109,6 +112,18 @@ AppScene BuildAppScene(engine::Host& host, const engine::AssetRegistry& assets,
       info.icon = welcome.icon;
       info.style = welcome.style;
       alerts->Raise("AppScene", engine::Box::Of(std::move(info)));
+    };
+    Utilities::Generic::SharedBool* wait = welcome.wait_while;
+    listen.Add(*app_manager._app_loaded, [greet, wait, &app_manager] {
+      if (wait == nullptr || !wait->Value()) {
+        greet();
+        return;
+      }
+      wait->OnValueChanged.Add({&app_manager, "Welcome"}, [greet, wait, &app_manager](bool up) {
+        if (up) return;
+        wait->OnValueChanged.Remove({&app_manager, "Welcome"});
+        greet();
+      });
     });
   }
 

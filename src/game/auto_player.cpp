@@ -35,6 +35,7 @@ AutoPlayer::AutoPlayer(engine::Host& host, const OfficeScene& scene, const Proje
 AutoPlayer::~AutoPlayer() = default;
 
 void AutoPlayer::Step() {
+  if (loading_ != nullptr && loading_->shown()) return;
   const std::int64_t now = host_.time().time_units;
   if (now >= next_tap_ && scene_.work_button != nullptr) {
     next_tap_ = now + engine::ToTimeUnits(tap_interval_);

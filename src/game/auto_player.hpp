@@ -5,6 +5,7 @@
 #include "engine/asset.hpp"
 #include "engine/host.hpp"
 #include "game/events_scene.hpp"
+#include "game/loading_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/project_scene.hpp"
 #include "game/staff_panels_ui.hpp"
@@ -71,6 +72,8 @@ class AutoPlayer {
   int encouragement_taps() const { return encouragement_taps_; }
   // The prestige panels it uses; none until set.
   void set_worlds(const WorldScene* worlds) { worlds_ = worlds; }
+  // While the loading screen is up the player waits: nothing under it can be tapped.
+  void set_loading(const LoadingScene* loading) { loading_ = loading; }
   int prestiges() const { return prestiges_; }
   int prestige_upgrades() const { return prestige_upgrades_; }
 
@@ -122,6 +125,7 @@ class AutoPlayer {
   int encouragement_taps_ = 0;
   std::int64_t next_cheer_ = 0;  // real time units
   const WorldScene* worlds_ = nullptr;
+  const LoadingScene* loading_ = nullptr;
   int prestiges_ = 0;
   int prestige_upgrades_ = 0;
   Currency* coins_ = nullptr;

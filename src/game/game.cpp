@@ -66,17 +66,20 @@ Game::Game(GameOptions options)
   if (options_.studio_events) events_ = BuildEventsScene(host_, *assets_, app_, scene_, projects_);
   if (options_.tutorial) tutorial_ = BuildTutorialScene(host_, *assets_, app_, scene_);
   worlds_ = BuildWorldScene(host_, *assets_, app_, scene_);
+  loading_ = BuildLoadingScene(host_, *assets_, app_, worlds_, options_.loading_screen);
   // Over every other panel: the pause menu, which also sets the interface's scale.
   pause_menu_ = BuildPauseMenu(
       *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,
       [this] { return options_.ui_scale; },
       [this](float scale) { SetScreen(options_.screen_size, scale); });
+  AddSpeedUp(*assets_, pause_menu_, worlds_);
   if (options_.autoplay) {
     auto_player_ = std::make_unique<AutoPlayer>(host_, scene_, projects_, *assets_);
     auto_player_->set_staff(&staff_);
     auto_player_->set_staff_panels(&staff_panels_);
     auto_player_->set_events(&events_);
     auto_player_->set_worlds(&worlds_);
+    auto_player_->set_loading(&loading_);
   }
   host_.SetUiLayout([this] { LayOutCanvases(); });
   LayoutUi();

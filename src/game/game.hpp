@@ -15,6 +15,7 @@
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
 #include "game/events_scene.hpp"
+#include "game/loading_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/pause_menu_ui.hpp"
 #include "game/project_scene.hpp"
@@ -37,6 +38,8 @@ struct GameOptions {
   // that a game built by code (a test, a tool) plays without prompts that wait for a player.
   bool tutorial = false;
   bool studio_events = false;
+  // The loading screen over the world's scenes while they load (the scenes load either way).
+  bool loading_screen = false;
   glm::vec2 screen_size{540.0f, 960.0f};  // pixels
   float ui_scale = 1.0f;
   // For tests: lay the interface out before and after every frame, as if something read it all
@@ -79,6 +82,7 @@ class Game {
   const EventsScene& events() const { return events_; }
   const TutorialScene& tutorial() const { return tutorial_; }
   const WorldScene& worlds() const { return worlds_; }
+  const LoadingScene& loading() const { return loading_; }
   // A world change saved everything and asks for the game to be built again from the saves:
   // the caller ends this game with Discard and starts a new one on the same folder.
   bool reload_requested() const;
@@ -139,6 +143,7 @@ class Game {
   EventsScene events_;        // studio events during a project
   TutorialScene tutorial_;    // the tutorial for a new player
   WorldScene worlds_;         // worlds, their results and prestige
+  LoadingScene loading_;      // the world's scenes and the loading screen over them
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

@@ -9,11 +9,18 @@
 #include "core/pause_menu_panel.hpp"
 #include "engine/asset.hpp"
 #include "game/app_scene.hpp"
+#include "game/world_scene.hpp"
 
 namespace game {
 
 PauseMenuPanel* BuildPauseMenu(const engine::AssetRegistry& assets, engine::SceneObject* canvas,
                                const AppScene& app, std::function<float()> ui_scale,
                                std::function<void(float)> set_ui_scale);
+
+// The menu's speed-up toggle ("Speed/Toggle"): a SpeedUpButton with the designer's speed and
+// look ("PauseMenuSettings"), shown only in the worlds the settings name. The shared game speed
+// it sets is the host's time scale, which the calendar and every game-seconds wait follow.
+void AddSpeedUp(const engine::AssetRegistry& assets, PauseMenuPanel* menu,
+                const WorldScene& worlds);
 
 }  // namespace game
