@@ -213,8 +213,9 @@ game::GameOptions MakeGameOptions(const Flags& flags, const std::filesystem::pat
   options.cloud_url = flags.cloud;
   options.autoplay = autoplay;
   options.ui_scale = flags.ui_scale;
-  // The automatic player plays without the tutorial; it answers studio events itself.
-  options.tutorial = !flags.skip_tutorial && !autoplay;
+  // The tutorial is for a player at the window: the automatic player plays without it (it
+  // answers studio events itself), and a headless run has nobody to read it.
+  options.tutorial = !flags.skip_tutorial && !autoplay && !flags.headless;
   options.studio_events = !flags.no_studio_events;
   // A picture of the game (--screenshot, --bench-render) shows the office, not the loading
   // screen over it.
