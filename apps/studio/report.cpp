@@ -15,6 +15,7 @@
 #include "engine/ui.hpp"
 #include "office/office_data.hpp"
 #include "office/office_manager.hpp"
+#include "worlds/prestige.hpp"
 
 namespace studio {
 namespace {
@@ -60,13 +61,15 @@ BalanceRow SampleBalance(const game::Game& game, std::int64_t day) {
   row.coins = ValueOf(assets, "Coins");
   row.gems = ValueOf(assets, "Gems");
   row.edits = ValueOf(assets, "Edits");
-  if (const auto* coins = assets.Find<Currency>("Coins")) row.lifetime_coins = coins->Value_lifetime();
+  if (const auto* coins = assets.Find<Currency>("Coins"))
+    row.lifetime_coins = coins->Value_lifetime();
   if (game.staff().roster != nullptr) {
     row.staff = static_cast<std::int64_t>(game.staff().members().size());
     row.salaries_paid = game.staff().roster->salaries_paid;
   }
   if (const Office::OfficeManager* office = game.scene().office_manager;
-      office != nullptr && office->_office_data != nullptr && office->_office_data->level != nullptr)
+      office != nullptr && office->_office_data != nullptr &&
+      office->_office_data->level != nullptr)
     row.office_level = office->_office_data->level->curr_tier_curr_level() + 1;
   const Project::ProjectSalesManager* sales = game.projects().sales;
   if (sales != nullptr && sales->_current_user_base != nullptr)
@@ -88,18 +91,37 @@ BalanceRow SampleBalance(const game::Game& game, std::int64_t day) {
     }
   }
   if (row.projects_released > 0) row.average_review = review_total / double(row.projects_released);
+  if (World::PrestigeManager* prestige = game.worlds().prestige; prestige != nullptr) {
+    row.prestige_count = prestige->prestiges();
+    if (data.is_user_data_loaded()) row.prestige_gems = prestige->GetNewPrestigePoints();
+  }
+  if (const World::PrestigeMenuPanel* menu = game.worlds().menu; menu != nullptr)
+    row.prestige_available = data.is_user_data_loaded() && menu->RequirementMet();
+  if (const game::AutoPlayer* player = game.auto_player(); player != nullptr) {
+    row.spent_projects = player->spent_on_projects();
+    row.spent_hires = player->spent_on_hires();
+    row.spent_marketing = player->spent_on_marketing();
+    row.spent_unlocks = player->spent_on_unlocks();
+    row.spent_offices = player->spent_on_offices();
+    row.spent_training = player->spent_on_training();
+  }
   return row;
 }
 
 std::string BalanceCsv(const std::vector<BalanceRow>& rows) {
   std::string text =
       "day,coins,gems,edits,lifetime_coins,staff,salaries_paid,office_level,users,"
-      "projects_released,average_review,prestige_count\n";
+      "projects_released,average_review,prestige_count,prestige_gems,prestige_available,"
+      "spent_projects,spent_hires,spent_marketing,spent_unlocks,spent_offices,spent_training\n";
   for (const BalanceRow& row : rows) {
-    text += fmt::format("{},{:.0f},{:.0f},{:.0f},{:.0f},{},{:.0f},{},{},{},{:.2f},{}\n", row.day,
+    text += fmt::format("{},{:.0f},{:.0f},{:.0f},{:.0f},{},{:.0f},{},{},{},{:.2f},{}", row.day,
                         row.coins, row.gems, row.edits, row.lifetime_coins, row.staff,
                         row.salaries_paid, row.office_level, row.users, row.projects_released,
                         row.average_review, row.prestige_count);
+    text +=
+        fmt::format(",{:.0f},{:d},{:.0f},{:.0f},{:.0f},{:.0f},{:.0f},{:.0f}\n", row.prestige_gems,
+                    row.prestige_available ? 1 : 0, row.spent_projects, row.spent_hires,
+                    row.spent_marketing, row.spent_unlocks, row.spent_offices, row.spent_training);
   }
   return text;
 }
@@ -117,7 +139,8 @@ glm::ivec2 BuildBalancePlot(engine::Host& host, const engine::AssetRegistry& ass
                             const std::vector<BalanceRow>& rows) {
   engine::SceneObject& root = assets.Get<engine::Prefab>("Balance Report").Instantiate(host);
   const auto* canvas = root.GetComponent<ui::Canvas>();
-  const glm::ivec2 size = canvas != nullptr ? glm::ivec2(canvas->reference_size) : glm::ivec2(960, 720);
+  const glm::ivec2 size =
+      canvas != nullptr ? glm::ivec2(canvas->reference_size) : glm::ivec2(960, 720);
   const double last_day = rows.empty() ? 1.0 : double(std::max<std::int64_t>(rows.back().day, 1));
   for (const Curve& curve : Curves()) {
     engine::SceneObject* graphs = root.FindChild("Graphs");

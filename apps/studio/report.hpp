@@ -22,12 +22,21 @@ struct BalanceRow {
   double edits = 0;
   double lifetime_coins = 0;
   std::int64_t staff = 0;
-  double salaries_paid = 0;    // this run
+  double salaries_paid = 0;       // this run
   std::int64_t office_level = 0;  // 1 for the first office
   std::int64_t users = 0;
   std::int64_t projects_released = 0;  // on sale now or in the history
   double average_review = 0;           // over those releases; 0 before the first
-  std::int64_t prestige_count = 0;     // the game keeps no count yet
+  std::int64_t prestige_count = 0;     // prestiges done in this world
+  double prestige_gems = 0;            // what a prestige would pay now
+  bool prestige_available = false;     // the menu's requirement is met
+  // Coins the automatic player spent this run, by what they bought (0 without it).
+  double spent_projects = 0;
+  double spent_hires = 0;  // recruitment drives and hiring prices
+  double spent_marketing = 0;
+  double spent_unlocks = 0;  // categories and genres
+  double spent_offices = 0;
+  double spent_training = 0;
 };
 
 BalanceRow SampleBalance(const game::Game& game, std::int64_t day);

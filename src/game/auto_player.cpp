@@ -196,7 +196,9 @@ void AutoPlayer::PlayProjects() {
 void AutoPlayer::BetweenProjects() {
   // The office can move only now, not while a project runs.
   UpgradeOffice();
-  UnlockCategory();
+  while (UnlockCategory()) {
+    // every one the money allows: each purchase leaves one fewer locked
+  }
   StartAffordableProject();
 }
 
@@ -371,6 +373,19 @@ double AutoPlayer::NextOfficePrice() const {
   return panel->_combined_idle_button->GetNextCost();
 }
 
+double AutoPlayer::NextUnlockPrice() const {
+  double cheapest = 0;
+  for (const Project::ProjectCategories* kind : {categories_, genres_}) {
+    if (kind == nullptr) continue;
+    for (const Project::ProjectCategory* category : kind->Value())
+      if (category != nullptr && !category->discovered() &&
+          category->unlock_cost.currency == coins_ &&
+          (cheapest == 0 || category->unlock_cost.cost < cheapest))
+        cheapest = category->unlock_cost.cost;
+  }
+  return cheapest;
+}
+
 bool AutoPlayer::UpgradeOffice() {
   Office::OfficePanel* panel = scene_.office_panel;
   if (panel == nullptr || coins_ == nullptr || panel->_canvas_group_controller == nullptr ||
@@ -497,8 +512,10 @@ void AutoPlayer::BuyMarketing() {
   if (panel == nullptr || coins_ == nullptr) return;
   for (const Marketing::MarketingOptionPurchaseSection* section : panel->sections)
     if (section->in_progress()) return;  // one campaign at a time
-  // The dearest campaign that leaves the reserve (the player saves up for the next office).
-  const double reserve = Reserve();
+  // The dearest campaign that leaves the reserve (the player saves up for the next office); in the
+  // last office it also leaves the next category or genre, which only a break between projects
+  // can buy.
+  const double reserve = Reserve() + (NextOfficePrice() == 0 ? NextUnlockPrice() : 0.0);
   Marketing::MarketingOptionPurchaseSection* choice = nullptr;
   for (Marketing::MarketingOptionPurchaseSection* section : panel->sections) {
     if (!section->CanPurchase()) continue;

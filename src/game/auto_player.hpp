@@ -20,17 +20,19 @@ namespace game {
 // picks the cheapest unlocked category and genre and the best affordable quality in the pickers
 // and presses start; it answers the editing prompt and, once the reviews panel has revealed the
 // reviews, taps its release button; and it buys a marketing campaign from the marketing panel
-// when money allows. It takes every on-fire offer a staff member makes and sends slacking staff
-// back to work, with a tap on their chat bubble. Between two projects it moves the studio into
-// the next office when the money covers the move and still a month of salaries; whenever a desk
-// is free it runs the cheapest recruitment drive and hires its best candidate when the hiring
-// price leaves the same reserve. In the last office, once every desk is taken, it still runs drives
-// and lets its weakest employee go for a candidate clearly better. It trains a member through its
-// details panel when the member has the training points and the money leaves the marketing reserve,
-// and collects a finished training with a tap on the member. It answers studio events with the
-// member best at the event's skill and taps for encouragement while the member works on it.
-// With gems in hand it buys prestige upgrades, and it prestiges once the requirement is met and
-// the gain is worth it (the rule is content).
+// when money allows (in the last office leaving the price of the next category or genre for the
+// next break between projects). It takes every on-fire offer a staff member makes and sends
+// slacking staff back to work, with a tap on their chat bubble. Between two projects it moves the
+// studio into the next office when the money covers the move and still a month of salaries, and
+// buys, cheapest first, every locked category and genre the money above its reserve pays for;
+// whenever a desk is free it runs the cheapest recruitment drive and hires its best candidate when
+// the hiring price leaves the same reserve. In the last office, once every desk is taken, it still
+// runs drives and lets its weakest employee go for a candidate clearly better. It trains a member
+// through its details panel when the member has the training points and the money leaves the
+// marketing reserve, and collects a finished training with a tap on the member. It answers studio
+// events with the member best at the event's skill and taps for encouragement while the member
+// works on it. With gems in hand it buys prestige upgrades, and it prestiges once the requirement
+// is met and the gain is worth it (the rule is content).
 class AutoPlayer {
  public:
   AutoPlayer(engine::Host& host, const OfficeScene& scene, float tap_interval = 6.0f)
@@ -85,7 +87,8 @@ class AutoPlayer {
   void PlayProjects();
   void BetweenProjects();
   bool StartAffordableProject();
-  // Buys the cheapest locked category or genre in the shop when its price leaves the reserve.
+  // Buys the cheapest locked category or genre in the shop when its price leaves the reserve; false
+  // when it bought none.
   bool UnlockCategory();
   void BuyMarketing();
   void TapStaff();
@@ -114,6 +117,8 @@ class AutoPlayer {
   double MonthOfSalaries() const;
   // The price of the next office; 0 at the last one.
   double NextOfficePrice() const;
+  // The price of the cheapest locked category or genre sold for coins; 0 when none is left.
+  double NextUnlockPrice() const;
 
   engine::Host& host_;
   const OfficeScene& scene_;

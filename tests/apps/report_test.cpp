@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,17 @@ TEST_F(StudioApp, AHeadlessRunWritesItsBalanceReportAndOneAnalyticsLinePerReleas
   ASSERT_EQ(rows.size(), 15u);
   EXPECT_EQ(rows[0],
             "day,coins,gems,edits,lifetime_coins,staff,salaries_paid,office_level,users,"
-            "projects_released,average_review,prestige_count");
+            "projects_released,average_review,prestige_count,prestige_gems,prestige_available,"
+            "spent_projects,spent_hires,spent_marketing,spent_unlocks,spent_offices,spent_training");
   for (std::size_t day = 1; day < rows.size(); ++day)
     EXPECT_EQ(rows[day].substr(0, rows[day].find(',')), std::to_string(day));
+  // The automatic player's first project and first hire are in the spending columns by the end.
+  std::vector<std::string> last;
+  std::stringstream cells(rows.back());
+  for (std::string cell; std::getline(cells, cell, ',');) last.push_back(cell);
+  ASSERT_EQ(last.size(), 20u);
+  EXPECT_GT(std::stod(last[14]), 0) << rows.back();  // spent_projects
+  EXPECT_GT(std::stod(last[15]), 0) << rows.back();  // spent_hires
 
   int width = 0, height = 0, channels = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(

@@ -1,11 +1,16 @@
 // The first world's money, as bands over seeded runs: the automatic player moves into the second
 // office within its first two months and never goes into debt while the payroll grows, and its
 // team grows, trains and levels up; a studio
-// that stops releasing runs dry and lives on the weekly grant.
+// that stops releasing runs dry and lives on the weekly grant. The pacing bands of the first world
+// as content/README.md describes them: the first release, the first hire and the second office
+// early on, a prestige worth doing in the second half of the first year, and each kind of
+// spending taking a visible share on the way there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "core/component_listener.hpp"
 #include "economy/currency.hpp"
@@ -14,6 +19,7 @@
 #include "office/office_data.hpp"
 #include "staff/npc_controller.hpp"
 #include "support/fixtures.hpp"
+#include "worlds/prestige.hpp"
 
 namespace {
 
@@ -23,11 +29,12 @@ int Today() {
 
 class BalanceTest : public ::testing::Test {
  protected:
-  std::unique_ptr<game::Game> Start(bool autoplay, std::uint64_t seed) {
+  std::unique_ptr<game::Game> Start(bool autoplay, std::uint64_t seed, bool studio_events = false) {
     game::GameOptions options;
     options.data_folder = folder.path();
     options.seed = seed;
     options.autoplay = autoplay;
+    options.studio_events = studio_events;
     options.step = 1.0f;  // a calendar tick a frame
     return std::make_unique<game::Game>(options);
   }
@@ -113,6 +120,102 @@ TEST_F(BalanceTest, AStudioThatStopsReleasingRunsDryAndLivesOnTheWeeklyGrant) {
   EXPECT_GE(lowest, 0);  // salaries it cannot pay are not charged
   EXPECT_LE(lowest, projects.sales->_minimum_currency_threshold);
   EXPECT_GE(grants, 1);
+}
+
+// Plays `game` a frame at a time until `done` says so at a day change or `last_day` is over;
+// returns the lowest coin balance seen on any frame.
+template <class Done>
+double PlayUntil(game::Game& game, int last_day, Done done) {
+  game.Step();  // the world loads
+  const int first_day = Today();
+  const Currency& coins = game.assets().Get<Currency>("Coins");
+  double lowest = coins.Value();
+  for (int day = first_day; day - first_day < last_day;) {
+    game.Step();
+    lowest = std::min(lowest, coins.Value());
+    if (Today() == day) continue;
+    day = Today();
+    if (done(day - first_day)) break;
+  }
+  return lowest;
+}
+
+struct EarlyCase {
+  std::uint64_t seed;
+  bool studio_events;
+};
+
+void PrintTo(const EarlyCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << (c.studio_events ? " with" : " without") << " studio events";
+}
+
+class EarlyPacing : public BalanceTest, public ::testing::WithParamInterface<EarlyCase> {};
+
+// The day numbers are those of the balance report: day N is the N-th in-game day's end.
+TEST_P(EarlyPacing, FirstReleaseFirstHireAndSecondOfficeComeEarly) {
+  auto game = Start(true, GetParam().seed, GetParam().studio_events);
+  const game::AutoPlayer& player = *game->auto_player();
+  int release_day = -1, hire_day = -1, office_day = -1;
+  const double lowest = PlayUntil(*game, 60, [&](int day) {
+    if (release_day < 0 && player.projects_released() > 0) release_day = day;
+    if (hire_day < 0 && player.hires() > 0) hire_day = day;
+    if (office_day < 0 && OfficeLevel(*game) >= 1) office_day = day;
+    return release_day >= 0 && hire_day >= 0 && office_day >= 0;
+  });
+  EXPECT_GE(release_day, 1);
+  EXPECT_LE(release_day, 10);
+  EXPECT_GE(hire_day, 1);
+  EXPECT_LE(hire_day, 3);
+  EXPECT_GE(office_day, 15);
+  EXPECT_LE(office_day, 60);
+  EXPECT_GE(lowest, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EarlyPacing,
+                         ::testing::Values(EarlyCase{7, true}, EarlyCase{11, true},
+                                           EarlyCase{23, true}, EarlyCase{7, false}),
+                         [](const ::testing::TestParamInfo<EarlyCase>& info) {
+                           return "Seed" + std::to_string(info.param.seed) +
+                                  (info.param.studio_events ? "WithEvents" : "WithoutEvents");
+                         });
+
+// A prestige becomes worth doing (the menu's requirement met and the gems at least the automatic
+// player's minimum) between days 150 and 400, never in debt on the way; salaries, marketing,
+// unlocks, offices and training each take at least 3 % of the coins spent until then.
+TEST_F(BalanceTest, APrestigeIsWorthDoingInTheSecondHalfOfTheFirstYear) {
+  auto game = Start(true, 7, true);
+  const game::WorldScene& worlds = game->worlds();
+  ASSERT_NE(worlds.menu, nullptr);
+  ASSERT_NE(worlds.prestige, nullptr);
+  const auto available = [&worlds] {
+    return worlds.prestige->prestiges() > 0 ||
+           (worlds.menu->RequirementMet() &&
+            worlds.prestige->GetNewPrestigePoints() >= worlds.auto_rule.min_gems);
+  };
+  int available_day = -1;
+  const double lowest = PlayUntil(*game, 400, [&](int day) {
+    if (available()) available_day = day;
+    return available_day >= 0;
+  });
+  EXPECT_GE(available_day, 150);
+  EXPECT_LE(available_day, 400);
+  EXPECT_GE(lowest, 0);
+
+  const game::AutoPlayer& player = *game->auto_player();
+  const double salaries = game->staff().roster->salaries_paid;
+  const double spent = salaries + player.spent_on_projects() + player.spent_on_hires() +
+                       player.spent_on_marketing() + player.spent_on_unlocks() +
+                       player.spent_on_offices() + player.spent_on_training();
+  ASSERT_GT(spent, 0);
+  const struct {
+    const char* kind;
+    double coins;
+  } shares[] = {{"salaries", salaries},
+                {"marketing", player.spent_on_marketing()},
+                {"unlocks", player.spent_on_unlocks()},
+                {"offices", player.spent_on_offices()},
+                {"training", player.spent_on_training()}};
+  for (const auto& share : shares) EXPECT_GE(share.coins / spent, 0.03) << share.kind;
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST_F(HiringTest, ADriveBoughtInTheHubOffersCandidatesAndATappedOneWalksInToADe
   const NPC::NPCHireType& local = *staff.hire_list->_curr_hire_panels.at(0)->_npc_hire_type;
   BuyFirstDrive(*game);
   EXPECT_DOUBLE_EQ(Coins(*game).Value(), 1e6 - local.cost);
-  EXPECT_EQ(staff.hire_list->_hire_in_progress_text->text, "Hire in progress... 60");
+  EXPECT_EQ(staff.hire_list->_hire_in_progress_text->text,
+            "Hire in progress... " + std::to_string(static_cast<int>(local.duration_in_seconds)));
   ASSERT_TRUE(Press(*game, staff.staff_button));  // the drive goes on with the hub closed
   Run(*game, local.duration_in_seconds - 1);
   EXPECT_FALSE(staff.hub->shown());

@@ -48,8 +48,12 @@ void StepSeconds(game::Game& game, float seconds) {
   for (float t = 0; t < seconds; t += 0.25f) game.Step();
 }
 
-// The studio reaches three releases in this run: a prestige would pay (1 + 3)² = 16 gems.
+// The studio reaches three releases in this run: a prestige would pay (1 + 3)² = 16 gems. The
+// world asks for three (its requirement is content; the first world's asks for more).
 void ReleaseThreeProjects(game::Game& game) {
+  game.assets()
+      .Get<User::Data::UserDataWorldContainer>("UserDataWorldActive")
+      .data.ints.Set("wave_prestige_requirement", 3);
   for (int i = 0; i < 3; ++i) game.worlds().progress->Advance();
 }
 
@@ -77,7 +81,7 @@ TEST(PrestigeGameTest, APrestigeFromTheMenuPaysGemsResetsTheWorldAndKeepsTheUpgr
   ReleaseThreeProjects(*game);
   ASSERT_TRUE(Press(*game, worlds.prestige_button));
   EXPECT_EQ(worlds.menu->_gems_text->text, "16");
-  EXPECT_EQ(worlds.menu->_min_gems_text->text, "Prestige available at Tier 1 Wave 1");
+  EXPECT_EQ(worlds.menu->_min_gems_text->text, "Prestige available at Tier 1 Wave 4");
   ASSERT_TRUE(Press(*game, worlds.menu->_action_button));
   EXPECT_EQ(worlds.confirm->_gems_text->text, "16");
   ASSERT_TRUE(Press(*game, worlds.confirm->_confirm));
