@@ -383,7 +383,31 @@ void InputField::EndEdit() {
   on_end_edit.Invoke(text);
 }
 
+namespace {
+// The open closable panels at or below `object`, other than `except`, in tree order.
+void OpenPanels(SceneObject& object, const ShowHide& except, std::vector<ShowHide*>& found) {
+  if (!object.active_in_hierarchy()) return;
+  object.ForEachComponent<ShowHide>([&](ShowHide& panel) {
+    if (&panel != &except && panel.closable && panel.shown()) found.push_back(&panel);
+  });
+  for (std::size_t i = 0; i < object.child_count(); ++i) OpenPanels(object.child(i), except, found);
+}
+}  // namespace
+
 void ShowHide::SetShown(bool shown) {
+  if (shown && exclusive && object().active_in_hierarchy()) {
+    // Found first and hidden after: a panel's hide callbacks may change the tree.
+    std::vector<ShowHide*> open;
+    for (SceneObject* canvas : Canvases(host())) OpenPanels(*canvas, *this, open);
+    for (ShowHide* panel : open) {
+      const SceneObject& other = panel->object();
+      if (!panel->shown() || &other == &object() || other.IsDescendantOf(object()) ||
+          object().IsDescendantOf(other))
+        continue;
+      panel->Hide();
+    }
+    if (!open.empty()) host().InvalidateUiLayout();
+  }
   on_show_hide.Invoke(shown);
   shown_ = shown;
   auto* group = object().GetComponent<CanvasGroup>();

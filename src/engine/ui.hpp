@@ -262,16 +262,21 @@ class CanvasGroup : public Component {
 // and leaves the group alone; call Hide() (or set start_hidden) to start hidden. on_show_hide
 // runs just before every Show (true) and Hide (false), so the panel can refresh itself first.
 // A closable panel is one the player may dismiss with the back key (see CloseTopPanel).
+// An exclusive panel is one of the window's main panels, which open one at a time: showing it
+// first hides every other open closable panel except those inside it and those it sits in, so
+// that nothing stays open behind it. A panel's own pop-ups are not exclusive and open over it.
 class ShowHide : public Component {
  public:
   CallbackList<bool> on_show_hide;
   bool start_hidden = false;  // hides itself when it wakes
   bool closable = false;
+  bool exclusive = false;
 
   template <class Table>
   static void Describe(Table& t) {
     t.Field("start_hidden", &ShowHide::start_hidden);
     t.Field("closable", &ShowHide::closable);
+    t.Field("exclusive", &ShowHide::exclusive);
   }
   void Awake() override {
     if (start_hidden) Hide();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -149,41 +151,120 @@ screenshot shots/dragged.png
   EXPECT_NE(dragged, zoomed) << "the drag did not pan";
 }
 
-// The office and staff buttons open their panels: the office panel names the garage and offers
-// the next office's desks; the staff list has a row with a Fire button for each first hire.
-TEST_F(InputScript, OfficeAndStaffPanelsShowTheStudio) {
-  const Result result = Play(R"(wait-for "Let's go"
-tap "Let's go"
-wait-for "Open the studio"
-tap "Open the studio"
-wait-frames 2
-tap "Office"
-wait-seconds 0.5
-dump-ui office.json
-tap "Office"
-wait-seconds 0.5
-tap "Staff"
-wait-seconds 0.5
-dump-ui staff.json
-)");
+// The documentation's tour of the main panels, each opened by a tap: its screenshot is taken and
+// its dump shows the panel's key texts. Opening one panel closes the one open before, and the
+// back key closes the panel on top only.
+TEST_F(InputScript, TheMainPanelsShowTheirKeyTexts) {
+  const fs::path script = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/panels.txt";
+  const Result result =
+      Run("--input-script '" + script.string() + "' --step 0.5" + kPlain + DataDir(),
+          "--chdir='" + temp_.path().string() + "' " + kOffscreen);
   ASSERT_EQ(result.exit_code, 0) << result.output;
+  const auto dump = [this](const std::string& name) {
+    return Dump("build/panels/" + name + ".json");
+  };
+  for (const char* shot :
+       {"hud", "office", "staff", "upgrades", "details", "prestige", "prestige-upgrades", "worlds",
+        "menu", "marketing", "new-project", "sales", "history"})
+    EXPECT_EQ(Pixels(std::string("build/panels/") + shot + ".png").size(),
+              std::size_t(540) * 960 * 4)
+        << shot;
 
-  const nlohmann::json office = Dump("office.json");
-  EXPECT_EQ(TextAt(office, "Canvas/Office Panel/Title"), "Office: Garage");
-  EXPECT_EQ(TextAt(office, "Canvas/Office Panel/Next Office/Desks"), "Desks: 6");
+  const nlohmann::json hud = dump("hud"), office = dump("office"), staff = dump("staff");
+  const nlohmann::json details = dump("details"), prestige = dump("prestige");
+  const nlohmann::json worlds = dump("worlds"), new_project = dump("new-project");
+  const nlohmann::json sales = dump("sales");
+  const struct {
+    const nlohmann::json& dump;
+    const char* path;
+    const char* text;
+  } texts[] = {
+      {hud, "Canvas/Coin Balance/Coin Amount", "500"},
+      {hud, "Canvas/Coin Balance/Player Level/Caption", "Lv"},
+      {hud, "Canvas/Top Panel/Columns/Day/Value", "1"},
+      {hud, "Canvas/Top Panel/Columns/Month/Value", "1"},
+      {office, "Canvas/Office Panel/Title", "Office: Garage"},
+      {office, "Canvas/Office Panel/Next Office/Desks", "Desks: 6"},
+      {staff, "Canvas/Staff Management Panel/Title", "Staff"},
+      {details, "Canvas/NPC Details Panel/Trainings/Title", "Training"},
+      {prestige, "Canvas/Prestige Menu/Title", "Prestige"},
+      {worlds, "Canvas/World Selection Panel/Title", "Worlds"},
+      {new_project, "Canvas/New Project Panel/Start Button", "Start"},
+      {sales, "Canvas/Project Sales Panel/Content/Heading", "Sales"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(TextAt(t.dump, t.path), t.text) << t.path;
+  EXPECT_NE(TextAt(hud, "Canvas/Top Panel/Time").find(':'), std::string::npos);
+  // The details name a member of the list they were opened from; the menu counts the gems a
+  // prestige would bring; the sales graph is the started project's.
+  const std::string member = TextAt(details, "Canvas/NPC Details Panel/Name");
+  bool listed = false;
+  for (const nlohmann::json& element : details["elements"])
+    listed = listed || (element["path"] == "Canvas/Upgrade List/Rows/Upgrade Row/Name" &&
+                        element["text"] == member);
+  EXPECT_TRUE(listed) << member;
+  const std::string gems = TextAt(prestige, "Canvas/Prestige Menu/Gems To Gain/Value");
+  EXPECT_TRUE(!gems.empty() && std::isdigit(static_cast<unsigned char>(gems[0]))) << gems;
+  EXPECT_EQ(TextAt(sales, "Canvas/Project Sales Panel/Content/Title"),
+            TextAt(new_project, "Canvas/New Project Panel/Title"));
 
-  const std::string rows = "Canvas/Staff Management Panel/Rows/";
+  // Each first hire has a row with a usable Fire button.
   int fire_buttons = 0;
-  const nlohmann::json staff = Dump("staff.json");
   for (const nlohmann::json& element : staff["elements"]) {
     const std::string path = element["path"];
     // The button, not its label: a button's element carries its label's text.
-    if (path.rfind(rows, 0) != 0 || !path.ends_with("/Fire Button")) continue;
+    if (path.rfind("Canvas/Staff Management Panel/Rows/", 0) != 0 ||
+        !path.ends_with("/Fire Button"))
+      continue;
     EXPECT_EQ(element["text"], "Fire") << path;
     ++fire_buttons;
     EXPECT_TRUE(element["interactable"].get<bool>()) << path;
   }
   EXPECT_EQ(fire_buttons, 3);
+
+  // One panel at a time: the staff hub closed the office panel, the prestige menu the staff
+  // hub with the upgrade list over it, the history the sales graph; the back key closed the
+  // details over the upgrade list and left the list, and at the end the history.
+  const auto shows = [](const nlohmann::json& dump, const std::string& panel) {
+    for (const nlohmann::json& element : dump["elements"])
+      if (element["path"].get<std::string>().rfind("Canvas/" + panel + "/", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_FALSE(shows(staff, "Office Panel"));
+  for (const char* behind : {"Staff Hub", "Staff Management Panel", "Upgrade List"})
+    EXPECT_FALSE(shows(prestige, behind)) << behind;
+  EXPECT_FALSE(shows(dump("history"), "Project Sales Panel"));
+  const nlohmann::json details_closed = dump("details-closed");
+  EXPECT_FALSE(shows(details_closed, "NPC Details Panel"));
+  EXPECT_TRUE(shows(details_closed, "Upgrade List"));
+  EXPECT_FALSE(shows(dump("closed"), "Project History Panel"));
+
+  // The worlds list is light text on its dark rows: each row holds pixels far brighter than
+  // most of it.
+  const std::vector<unsigned char> pixels = Pixels("build/panels/worlds.png");
+  int rows = 0;
+  for (const nlohmann::json& element : worlds["elements"]) {
+    if (element["path"] != "Canvas/World Selection Panel/List/World Button" ||
+        pixels.size() != std::size_t(540) * 960 * 4)
+      continue;
+    ++rows;
+    // The row less a margin, clamped to the window.
+    const nlohmann::json& rect = element["rect"];
+    const int left = std::max(0, int(rect["x"].get<double>()) + 2);
+    const int top = std::max(0, int(rect["y"].get<double>()) + 2);
+    const int right = std::min(540, int(rect["x"].get<double>() + rect["width"].get<double>()) - 2);
+    const int bottom =
+        std::min(960, int(rect["y"].get<double>() + rect["height"].get<double>()) - 2);
+    std::vector<int> light;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const unsigned char* p = &pixels[(std::size_t(y) * 540 + std::size_t(x)) * 4];
+        light.push_back((p[0] * 30 + p[1] * 59 + p[2] * 11) / 100);
+      }
+    ASSERT_FALSE(light.empty());
+    std::sort(light.begin(), light.end());
+    EXPECT_GT(light.back() - light[light.size() / 2], 100) << element["text"];
+  }
+  EXPECT_GE(rows, 1);
 }
 
 // The worked example of the documentation plays to its end.
@@ -208,10 +289,10 @@ TEST_F(InputScript, TheFirstProjectPlaysToARelease) {
   const fs::path script = fs::path(STUDIO_SOURCE_DIR) / "docs/scripts/first-project.txt";
   const Result result =
       Run("--input-script '" + script.string() + "' --step 0.5" + kPlain + DataDir(),
-                            "--chdir='" + temp_.path().string() + "' " + kOffscreen);
+          "--chdir='" + temp_.path().string() + "' " + kOffscreen);
   ASSERT_EQ(result.exit_code, 0) << result.output;
-  for (const char* shot : {"1-new-project", "2-production", "3-editing-prompt", "4-reviews",
-                           "5-sales"})
+  for (const char* shot :
+       {"1-new-project", "2-production", "3-editing-prompt", "4-reviews", "5-sales"})
     EXPECT_FALSE(Pixels(std::string("build/first-project/") + shot + ".png").empty()) << shot;
 
   std::ifstream file(temp_.path() / "data" / "velk_world_1.json", std::ios::binary);

@@ -370,6 +370,43 @@ TEST_F(UiTest, ShowHideFadesThroughCanvasGroupAndAnnouncesFirst) {
   EXPECT_FALSE(controller.shown());
 }
 
+// The main panels open one at a time: showing one closes the others that the player could close,
+// on every canvas and with their pop-ups, but not a pop-up of its own nor what cannot be closed.
+TEST_F(UiTest, AnExclusivePanelClosesTheOpenPanelsOutsideIt) {
+  const auto panel = [](SceneObject& parent, const char* name, bool closable, bool exclusive) {
+    auto& show_hide =
+        CreateImage(parent, name, "", Placement::Stretch()).object().AddComponent<ShowHide>();
+    show_hide.closable = closable;
+    show_hide.exclusive = exclusive;
+    return &show_hide;
+  };
+  ShowHide* office = panel(root(), "Office", true, true);
+  ShowHide* staff = panel(root(), "Staff", true, true);
+  ShowHide* upgrades = panel(root(), "Upgrades", true, false);  // opened from the staff panel
+  ShowHide* hud = panel(root(), "Hud", false, false);
+  ShowHide* own_popup = panel(office->object(), "Confirm", true, false);
+  Canvas& other = CreateCanvas(host(), "Other", {0, 0});
+  ShowHide* elsewhere = panel(other.object(), "Elsewhere", true, false);
+
+  office->Hide();
+  own_popup->Show();
+  office->Show();
+  EXPECT_TRUE(office->shown());
+  EXPECT_TRUE(own_popup->shown());
+  EXPECT_FALSE(staff->shown());
+  EXPECT_FALSE(upgrades->shown());
+  EXPECT_TRUE(hud->shown());
+  EXPECT_FALSE(elsewhere->shown()) << "every canvas counts";
+
+  staff->Show();
+  upgrades->Show();  // a pop-up over the staff panel leaves it open
+  EXPECT_TRUE(staff->shown());
+  EXPECT_FALSE(office->shown());
+  EXPECT_FALSE(own_popup->shown());
+  EXPECT_TRUE(hud->shown());
+  host().Destroy(other.object());
+}
+
 // What a script sees of the interface: drawn elements with their paths, plain texts, window
 // rectangles and whether they can be used; hidden panels are not there.
 TEST_F(UiTest, VisibleElementsNameTheirPathsTextsAndRectangles) {
