@@ -15,6 +15,7 @@
 #include "game/app_scene.hpp"
 #include "game/auto_player.hpp"
 #include "game/events_scene.hpp"
+#include "game/fx_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/pause_menu_ui.hpp"
 #include "game/project_scene.hpp"
@@ -79,6 +80,7 @@ class Game {
   const EventsScene& events() const { return events_; }
   const TutorialScene& tutorial() const { return tutorial_; }
   const WorldScene& worlds() const { return worlds_; }
+  const FxScene& fx() const { return fx_; }
   // A world change saved everything and asks for the game to be built again from the saves:
   // the caller ends this game with Discard and starts a new one on the same folder.
   bool reload_requested() const;
@@ -139,6 +141,7 @@ class Game {
   EventsScene events_;        // studio events during a project
   TutorialScene tutorial_;    // the tutorial for a new player
   WorldScene worlds_;         // worlds, their results and prestige
+  FxScene fx_;                // flying coins, rising amounts, the office's light
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;
