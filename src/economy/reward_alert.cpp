@@ -355,7 +355,6 @@ void CurrencyAnimationUIManager::Spawn(const engine::Box& my_object) {
     pair->to_position = glm::vec3(centre.x * scale, (canvas_height - centre.y) * scale, 0) / scale;
   }
   const int count = std::clamp(coin_count, 0, kMaxCoins);
-  engine::Random& random = host().random();
   for (int i = 0; i < count; ++i) {
     engine::SceneObject* coin = object_pooler->Get();
     if (coin == nullptr) continue;
@@ -369,11 +368,12 @@ void CurrencyAnimationUIManager::Spawn(const engine::Box& my_object) {
       Return(done);
       Pulse();
     };
-    // Each coin bows a little differently, so that a handful reads as a handful.
-    const float arc =
-        arc_height == 0.0f
-            ? 0.0f
-            : arc_height * (1.0f + random.Range(-random_adjustment, random_adjustment));
+    // Each coin bows a little differently (from random_adjustment less to as much more), so that a
+    // handful reads as a handful. The spread is even rather than drawn: a look must not use up
+    // the game's random numbers, which decide the play.
+    const float spread =
+        count > 1 ? 2.0f * static_cast<float>(i) / static_cast<float>(count - 1) - 1.0f : 0.0f;
+    const float arc = arc_height * (1.0f + random_adjustment * spread);
     animation->MoveTo(glm::vec2(pair->to_position), duration, arc,
                       launch_interval * static_cast<float>(i));
   }

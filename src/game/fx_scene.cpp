@@ -1,5 +1,9 @@
 #include "game/fx_scene.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "calendar/time_manager.hpp"
 #include "core/component_listener.hpp"
 #include "core/game_event.hpp"
@@ -17,7 +21,8 @@
 namespace game {
 namespace {
 
-void BuildCoinFlights(FxScene& fx, const engine::AssetRegistry& assets, const OfficeScene& office) {
+void BuildCoinFlights(FxScene& fx, engine::Host& host, const engine::AssetRegistry& assets,
+                      const OfficeScene& office) {
   engine::SceneObject* canvas = office.canvas != nullptr ? &office.canvas->object() : nullptr;
   auto* flights = PlacePanel<CurrencyAnimationUIManager>(assets, canvas, "Coin Flights", "Fx");
   if (flights == nullptr) return;
@@ -30,6 +35,14 @@ void BuildCoinFlights(FxScene& fx, const engine::AssetRegistry& assets, const Of
   coin->SetActive(false);
   auto& pool = layer.AddComponent<Utilities::Pooler::ObjectPoolerUI>();
   pool.Setup(coin, layer.GetComponent<engine::ui::RectTransform>());
+  // The coins of a few gains at once are made now and parked: a copy the pool makes itself takes
+  // an identifier from the host, and a look must not shift the identifiers the game hands out.
+  const int kept = std::clamp(flights->coin_count, 0, CurrencyAnimationUIManager::kMaxCoins) * 4;
+  for (int i = 0; i < kept; ++i) {
+    engine::SceneObject& copy = host.Instantiate(*coin, &layer);
+    copy.set_name(fmt::format("{} {}", coin->name(), i + 1));
+    pool.Return(&copy);
+  }
   flights->coin_template = coin;
   flights->object_pooler = &pool;
   flights->rect_transform = layer.GetComponent<engine::ui::RectTransform>();
@@ -156,7 +169,7 @@ class TrainingGlowTicks : public engine::Component {
 FxScene BuildFx(engine::Host& host, const engine::AssetRegistry& assets, const OfficeScene& office,
                 const WorldScene& worlds, const StaffScene& staff) {
   FxScene fx;
-  BuildCoinFlights(fx, assets, office);
+  BuildCoinFlights(fx, host, assets, office);
   ConnectBalanceChanges(fx, host, office);
   ConnectOfficeLooks(fx, office);
   ConnectPrestigeGlow(fx, assets, office, worlds);

@@ -16,6 +16,7 @@
 #include "game/game.hpp"
 #include "office/office_data.hpp"
 #include "office/office_look.hpp"
+#include "staff/npc_controller.hpp"
 #include "staff/npc_ui.hpp"
 #include "support/fixtures.hpp"
 #include "support/game_fixtures.hpp"
@@ -148,6 +149,28 @@ TEST_F(FxTest, GlowsBreatheBehindTheButtonsThatWantATap) {
   ASSERT_NE(game->projects().manager->current_project(), nullptr);
   Run(0.5f);
   EXPECT_EQ(new_project.color.a, 0.0f);
+}
+
+TEST_F(FxTest, AMembersWorkRisesAsNumbersOverItsHead) {
+  game.reset();
+  game = testing_support::StartGame(folder.path(),
+                                    [](game::GameOptions& options) { options.step = 1.0f; });
+  const game::NewProjectUi& flow = game->projects().new_project;
+  ASSERT_TRUE(testing_support::Press(*game, flow.new_project_button));
+  flow.panel->StartNewProject();
+  ASSERT_NE(game->projects().manager->current_project(), nullptr);
+  // Within a few working days somebody's contribution shows over its head, with its amount.
+  std::string shown;
+  for (std::int64_t frame = 0, frames = game->FramesForDays(4); frame < frames && shown.empty();
+       ++frame) {
+    game->Step();
+    for (const NPC::NPCController* member : game->staff().members()) {
+      if (member->_rising_text_display == nullptr) continue;
+      for (const NPC::RisingTextRow* row : member->_rising_text_display->rows())
+        if (row->object().active_in_hierarchy() && row->_text != nullptr) shown = row->_text->text;
+    }
+  }
+  EXPECT_NE(shown, "");
 }
 
 }  // namespace
