@@ -343,7 +343,8 @@ void CurrencyAnimationUIManager::Spawn(const engine::Box& my_object) {
     engine::LogWarning(fmt::format("{} Spawn needs a CurrencyPair and a pool", name()));
     return;
   }
-  host().EnsureUiLayout();  // the canvas and the target's rectangle as they are now
+  // The canvas and the target's rectangle as the last layout left them: a window lays the
+  // interface out every frame, and a run without one must not pay a layout for every gain.
   const float scale = canvas != nullptr && canvas->scale_factor > 0 ? canvas->scale_factor : 1.0f;
   if (glm::dot(pair->from_position_screen, pair->from_position_screen) < 1e-10f) {
     pair->from_position_screen = ScreenPoint(pair->from_position) / scale;

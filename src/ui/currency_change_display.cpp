@@ -43,8 +43,17 @@ glm::vec2 CurrencyChangeDisplay::FlightStart() const {
   return {pointer.x, canvas_size.y - pointer.y};
 }
 
+namespace {
+
+// Whether the amount shows as anything but "0" (amounts are shown rounded, halves to even).
+bool Shows(double amount) {
+  return std::isfinite(amount) && std::nearbyint(amount) > 0;
+}
+
+}  // namespace
+
 void CurrencyChangeDisplay::Gained(double amount) {
-  if (!(amount > 0) || !std::isfinite(amount)) return;
+  if (!Shows(amount)) return;
   if (_rising_text != nullptr) _rising_text->Show(_gain_prefix + engine::FormatN0(amount), "", 1);
   if (_show_currency_animation_ui != nullptr) {
     CurrencyPair pair(amount, glm::vec3(0.0f));
@@ -54,7 +63,7 @@ void CurrencyChangeDisplay::Gained(double amount) {
 }
 
 void CurrencyChangeDisplay::Spent(double amount) {
-  if (!(amount > 0) || !std::isfinite(amount)) return;
+  if (!Shows(amount)) return;
   if (_rising_text != nullptr) _rising_text->ShowBad(_spend_prefix + engine::FormatN0(amount), "");
 }
 

@@ -15,7 +15,8 @@ namespace Utilities {
 // What the balance display does when its currency moves: a gain rises over it as "+200" in the
 // gain colour and sends a few coins flying to it (raised on `_show_currency_animation_ui` from
 // where the player just tapped, or from the middle of the screen when nothing was tapped this
-// frame); a purchase rises as "-1,500" in the colour of bad values.
+// frame); a purchase rises as "-1,500" in the colour of bad values. An amount that rounds to 0
+// shows nothing.
 //
 // A load of the balance drops the currency's gain listeners: Listen runs again after each load.
 class CurrencyChangeDisplay : public engine::Component {
