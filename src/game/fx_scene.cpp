@@ -11,7 +11,6 @@
 #include "engine/log.hpp"
 #include "engine/prefab.hpp"
 #include "game/content.hpp"
-#include "game/place_panel.hpp"
 #include "persistence/asset_state_loader.hpp"
 #include "staff/npc_controller.hpp"
 #include "staff/npc_ui.hpp"
@@ -23,9 +22,17 @@ namespace {
 
 void BuildCoinFlights(FxScene& fx, engine::Host& host, const engine::AssetRegistry& assets,
                       const OfficeScene& office) {
-  engine::SceneObject* canvas = office.canvas != nullptr ? &office.canvas->object() : nullptr;
-  auto* flights = PlacePanel<CurrencyAnimationUIManager>(assets, canvas, "Coin Flights", "Fx");
-  if (flights == nullptr) return;
+  // A canvas of its own over every other: the coins cross the panels without being one of them.
+  const auto* prefab = assets.Find<engine::Prefab>("Coin Flights");
+  if (prefab == nullptr) {
+    engine::LogWarning("[Fx] no \"Coin Flights\"; no coins fly");
+    return;
+  }
+  auto* flights = prefab->Instantiate(host).GetComponent<CurrencyAnimationUIManager>();
+  if (flights == nullptr) {
+    engine::LogWarning("[Fx] \"Coin Flights\" has no CurrencyAnimationUIManager; no coins fly");
+    return;
+  }
   engine::SceneObject& layer = flights->object();
   engine::SceneObject* coin = layer.FindChild("Flying Coin");
   if (coin == nullptr) {
@@ -46,7 +53,9 @@ void BuildCoinFlights(FxScene& fx, engine::Host& host, const engine::AssetRegist
   flights->coin_template = coin;
   flights->object_pooler = &pool;
   flights->rect_transform = layer.GetComponent<engine::ui::RectTransform>();
-  flights->canvas = office.canvas;
+  // Laid out like the office canvas (the same reference size), so the coin icon's rectangle
+  // there is a place on this one.
+  flights->canvas = layer.GetComponent<engine::ui::Canvas>();
   flights->camera = office.camera;
   if (office.economy.coin_icon != nullptr)
     flights->final_transform =

@@ -28,7 +28,7 @@ struct FxScene {
   Utilities::AttentionGlow* prestige_glow = nullptr;  // lit while a prestige can be had
 };
 
-// Puts the "Coin Flights" layer (prefab of that name) on the office canvas: coins fly from where
+// Makes the "Coin Flights" canvas (prefab of that name), over the office's: coins fly from where
 // money is earned to the coin icon of the balance, whose "Balance Changes" (a
 // CurrencyChangeDisplay on the coin balance) asks for them on "OnShowCurrencyAnimationUI" and
 // shows the rising amounts. Each office layout's OfficeLook gets the scene's lighting, and the
