@@ -142,6 +142,17 @@ TEST_F(FxTest, GlowsBreatheBehindTheButtonsThatWantATap) {
   engine::SceneObject* release_glow = engine::FindByPath(reviews, reviews, "Content/Release Glow");
   ASSERT_NE(release_glow, nullptr);
   EXPECT_FALSE(release_glow->GetComponent<Utilities::AttentionGlow>()->glowing());
+  // A member whose training is done glows behind its bubble until the tap collects it.
+  NPC::NPCController& member = *game->staff().members().front();
+  engine::SceneObject* badge = member._interaction_chat_bubble->object().parent();
+  const ui::Image& training = *badge->FindChild("Training Glow")->GetComponent<ui::Image>();
+  EXPECT_EQ(training.color.a, 0.0f);
+  member.TrainingComplete(NPC::TrainingStatsGranted{}, {});
+  Run(1.5f);
+  EXPECT_GT(training.color.a, 0.0f);
+  member.HandleTrainingComplete();
+  Run(1.5f);
+  EXPECT_EQ(training.color.a, 0.0f);
   // Once a project runs, the studio is no longer idle and its new-project glow goes dark.
   const game::NewProjectUi& flow = game->projects().new_project;
   ASSERT_TRUE(testing_support::Press(*game, flow.new_project_button));
