@@ -37,7 +37,9 @@ in vec3 v_world;
 in vec3 v_normal;
 uniform vec4 u_color;
 uniform float u_level;
+uniform float u_intensity;
 uniform vec3 u_ambient_color;
+uniform vec3 u_key_color;
 uniform vec3 u_key_direction;
 uniform bool u_spot_enabled;
 uniform vec3 u_spot_position;
@@ -52,7 +54,8 @@ void main() {
   vec3 n = normalize(v_normal);
   float sky = 0.5 + 0.5 * n.y;
   float key = max(dot(n, -normalize(u_key_direction)), 0.0);
-  vec3 light = u_ambient_color * u_level * (0.30 + 0.30 * sky + 0.50 * key);
+  vec3 light = u_level * u_intensity *
+               (u_ambient_color * (0.30 + 0.30 * sky) + u_key_color * (0.50 * key));
   if (u_spot_enabled) {
     vec3 to_light = u_spot_position - v_world;
     float distance = length(to_light);
@@ -358,7 +361,9 @@ void SceneRenderer::Draw(engine::Host& host, glm::ivec2 framebuffer_size) {
   const engine::Lighting& lighting = lightings.empty() ? fallback : *lightings.front();
   const engine::Spotlight& spot = lighting.spotlight;
   glUniform1f(Uniform("u_level"), lighting.ClampedLevel());
+  glUniform1f(Uniform("u_intensity"), std::max(lighting.intensity, 0.0f));
   glUniform3fv(Uniform("u_ambient_color"), 1, glm::value_ptr(lighting.ambient_color));
+  glUniform3fv(Uniform("u_key_color"), 1, glm::value_ptr(lighting.key_color));
   glUniform3fv(Uniform("u_key_direction"), 1, glm::value_ptr(lighting.key_direction));
   glUniform1i(Uniform("u_spot_enabled"), spot.enabled ? 1 : 0);
   const glm::vec3 spot_direction = glm::normalize(spot.direction);

@@ -203,11 +203,15 @@ void DrawSprite(ImDrawList& list, const UiFonts& fonts, const ui::DrawItem& item
     return;
   }
   if (image.sprite == "glow") {
+    // Rings that follow the rectangle's shape, each a little smaller and so a little brighter
+    // where they overlap: a disc for a square, a soft pill behind a wide button.
     for (int ring = 6; ring >= 1; --ring) {
       ui::Color halo = image.color;
       halo.a *= 0.12f;
-      list.AddCircleFilled({c.x, c.y}, radius * static_cast<float>(ring) / 6.0f,
-                           ToImColor(halo, item.alpha, item.interactable), 32);
+      const float inset = radius * (1.0f - static_cast<float>(ring) / 6.0f);
+      const ImVec2 low{r.x + inset, r.y + inset};
+      const ImVec2 high{r.x + r.width - inset, r.y + r.height - inset};
+      list.AddRectFilled(low, high, ToImColor(halo, item.alpha, item.interactable), radius - inset);
     }
     return;
   }

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/display_number_converter.hpp"
 #include "economy/idle_attribute.hpp"
 #include "engine/format.hpp"
@@ -159,10 +162,33 @@ void CurrencyUIPanel::SetCurrency(Currency* currency) {
   }
   _currency->on_currency_changed.Add(UpdatePanelId(), [this](double value) { UpdatePanel(value); });
   subscribed_ = _currency;
-  UpdatePanel(_currency->Value());
+  counting_.Kill();
+  Write(_currency->Value());
 }
 
 void CurrencyUIPanel::UpdatePanel(double value) {
+  counting_.Kill();
+  const bool count_up = shown_set_ && value > shown_ && std::isfinite(value) &&
+                        std::isfinite(_count_up_duration) && _count_up_duration > 0;
+  if (!count_up) {
+    Write(value);
+    return;
+  }
+  const double from = shown_;
+  counting_ =
+      host()
+          .tweens()
+          .To<float>(
+              &object(), [] { return 0.0f; },
+              [this, from, value](float t) { Write(t >= 1 ? value : from + (value - from) * t); },
+              1.0f, _count_up_duration)
+          .SetDelay(std::isfinite(_count_up_delay) ? std::max(_count_up_delay, 0.0f) : 0.0f)
+          .SetEase(engine::Ease::kOutQuad);
+}
+
+void CurrencyUIPanel::Write(double value) {
+  shown_ = value;
+  shown_set_ = true;
   if (_text != nullptr) _text->text = Utilities::DisplayNumberConverter::ConvertNumber(value);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/box.hpp"
 #include "engine/callbacks.hpp"
 #include "engine/object.hpp"
+#include "engine/tween.hpp"
 #include "engine/ui.hpp"
 
 namespace User::Data {
@@ -155,18 +156,25 @@ class CurrencyListener : public engine::Component {
   void TutorialAdd();
 };
 
-// Shows one currency's balance with its icon and keeps it up to date.
+// Shows one currency's balance with its icon and keeps it up to date. A rise can count up: the
+// old balance stays for `_count_up_delay` seconds (while the coins fly to it), then the figure
+// runs up to the new one in `_count_up_duration` seconds. A fall, a new currency and a duration
+// of 0 show the balance at once.
 class CurrencyUIPanel : public engine::Component {
  public:
   Currency* _currency = nullptr;
   engine::ui::Image* _image = nullptr;
   engine::ui::Text* _text = nullptr;
+  float _count_up_delay = 0.0f;
+  float _count_up_duration = 0.0f;
 
   template <class Table>
   static void Describe(Table& t) {
     t.Field("_currency", &CurrencyUIPanel::_currency);
     t.Field("_image", &CurrencyUIPanel::_image);
     t.Field("_text", &CurrencyUIPanel::_text);
+    t.Field("_count_up_delay", &CurrencyUIPanel::_count_up_delay);
+    t.Field("_count_up_duration", &CurrencyUIPanel::_count_up_duration);
   }
 
   void SetCurrency(Currency* currency);
@@ -181,7 +189,12 @@ class CurrencyUIPanel : public engine::Component {
 
  private:
   engine::CallbackId UpdatePanelId() const { return {this, "UpdatePanel"}; }
+  void Write(double value);  // the figure on screen, now
+
   Currency* subscribed_ = nullptr;
+  double shown_ = 0;
+  bool shown_set_ = false;
+  engine::Tween counting_;
 };
 
 // Reports when a currency's lifetime total crosses designer-set thresholds.

@@ -27,6 +27,7 @@ void RegisterEconomyAssets(engine::AssetRegistry& registry) {
 void RegisterEconomyComponents(engine::ComponentTypes& types) {
   types.Register<CurrencyUIPanel>("CurrencyUIPanel");
   types.Register<RewardAlertPanel>("RewardAlertPanel");
+  types.Register<CurrencyAnimationUIManager>("CurrencyAnimationUIManager");
   types.Register<CombinedIdleButton>("CombinedIdleButton");
   types.Register<IdleButton>("IdleButton");
   types.Register<CombinedSubIdleButton>("CombinedSubIdleButton");

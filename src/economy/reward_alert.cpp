@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -287,12 +289,41 @@ void CurrencyAnimationUI::Setup(std::function<void(engine::SceneObject&)> comple
 }
 
 void CurrencyAnimationUI::MoveTo(const glm::vec2& position) {
+  MoveTo(position, 1.0f, 0.0f, 0.0f);
+}
+
+void CurrencyAnimationUI::MoveTo(const glm::vec2& position, float duration, float arc_height,
+                                 float delay) {
   if (rect_transform == nullptr)
     rect_transform = object().GetComponent<engine::ui::RectTransform>();
   if (rect_transform == nullptr) return;
-  host().tweens().AnchorPos(*rect_transform, position, 1.0f).OnComplete([this] {
+  const float seconds = std::isfinite(duration) ? std::max(duration, 0.0f) : 1.0f;
+  const float wait = std::isfinite(delay) ? std::max(delay, 0.0f) : 0.0f;
+  const auto done = [this] {
     if (on_complete) on_complete(object());
-  });
+  };
+  if (arc_height == 0.0f || !std::isfinite(arc_height)) {
+    host().tweens().AnchorPos(*rect_transform, position, seconds).SetDelay(wait).OnComplete(done);
+    return;
+  }
+  // A quadratic curve whose middle point stands arc_height to the side of the straight line.
+  const glm::vec2 start = rect_transform->anchored_position;
+  const glm::vec2 way = position - start;
+  const float length = glm::length(way);
+  const glm::vec2 side = length > 0 ? glm::vec2(-way.y, way.x) / length : glm::vec2(0.0f);
+  const glm::vec2 bend = (start + position) * 0.5f + side * arc_height;
+  engine::ui::RectTransform* rect = rect_transform;
+  host()
+      .tweens()
+      .To<float>(
+          &object(), [] { return 0.0f; },
+          [rect, start, bend, position](float t) {
+            const float u = 1.0f - t;
+            rect->anchored_position = u * u * start + 2.0f * u * t * bend + t * t * position;
+          },
+          1.0f, seconds)
+      .SetDelay(wait)
+      .OnComplete(done);
 }
 
 glm::vec3 CurrencyAnimationUIManager::ScreenPoint(const glm::vec3& world) const {
@@ -312,7 +343,8 @@ void CurrencyAnimationUIManager::Spawn(const engine::Box& my_object) {
     engine::LogWarning(fmt::format("{} Spawn needs a CurrencyPair and a pool", name()));
     return;
   }
-  host().EnsureUiLayout();  // the canvas and the target's rectangle as they are now
+  // The canvas and the target's rectangle as the last layout left them: a window lays the
+  // interface out every frame, and a run without one must not pay a layout for every gain.
   const float scale = canvas != nullptr && canvas->scale_factor > 0 ? canvas->scale_factor : 1.0f;
   if (glm::dot(pair->from_position_screen, pair->from_position_screen) < 1e-10f) {
     pair->from_position_screen = ScreenPoint(pair->from_position) / scale;
@@ -323,7 +355,8 @@ void CurrencyAnimationUIManager::Spawn(const engine::Box& my_object) {
     const glm::vec2 centre = final_transform->rect.center();
     pair->to_position = glm::vec3(centre.x * scale, (canvas_height - centre.y) * scale, 0) / scale;
   }
-  for (int i = 0; i < kCoins; ++i) {
+  const int count = std::clamp(coin_count, 0, kMaxCoins);
+  for (int i = 0; i < count; ++i) {
     engine::SceneObject* coin = object_pooler->Get();
     if (coin == nullptr) continue;
     auto* rect = coin->GetComponent<engine::ui::RectTransform>();
@@ -332,9 +365,36 @@ void CurrencyAnimationUIManager::Spawn(const engine::Box& my_object) {
     auto* animation = coin->GetComponent<CurrencyAnimationUI>();
     if (animation == nullptr) animation = &coin->AddComponent<CurrencyAnimationUI>();
     animation->rect_transform = rect;
-    animation->Setup([this](engine::SceneObject& done) { Return(done); },
-                     glm::vec2(pair->to_position));
+    animation->on_complete = [this](engine::SceneObject& done) {
+      Return(done);
+      Pulse();
+    };
+    // Each coin bows a little differently (from random_adjustment less to as much more), so that a
+    // handful reads as a handful. The spread is even rather than drawn: a look must not use up
+    // the game's random numbers, which decide the play.
+    const float spread =
+        count > 1 ? 2.0f * static_cast<float>(i) / static_cast<float>(count - 1) - 1.0f : 0.0f;
+    const float arc = arc_height * (1.0f + random_adjustment * spread);
+    animation->MoveTo(glm::vec2(pair->to_position), duration, arc,
+                      launch_interval * static_cast<float>(i));
   }
+}
+
+void CurrencyAnimationUIManager::Pulse() {
+  if (final_transform == nullptr || pulse_scale == 1.0f || !std::isfinite(pulse_scale)) return;
+  engine::ui::RectTransform* target = final_transform;
+  engine::Tweens& tweens = host().tweens();
+  // A pulse already running restarts from the target's resting size.
+  if (!pulsing_.IsActive()) rest_size_ = target->size_delta;
+  pulsing_.Kill();
+  target->size_delta = rest_size_;
+  const float half = std::max(pulse_duration, 0.0f) * 0.5f;
+  pulsing_ = tweens
+                 .To<glm::vec2>(
+                     &target->object(), [target] { return target->size_delta; },
+                     [target](glm::vec2 size) { target->size_delta = size; },
+                     rest_size_ * pulse_scale, half)
+                 .SetLoops(2, engine::LoopType::kYoyo);
 }
 
 void CurrencyAnimationUIManager::Return(engine::SceneObject& game_object) {

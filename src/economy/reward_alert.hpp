@@ -192,9 +192,13 @@ class CurrencyAnimationUI : public engine::Component {
 
   void Setup(std::function<void(engine::SceneObject&)> complete, const glm::vec2& to_position);
   void MoveTo(const glm::vec2& position);
+  // Flies from where the coin stands to `position` in `duration` seconds after `delay`, bowed
+  // `arc_height` canvas units to the side of the straight line (0 flies straight).
+  void MoveTo(const glm::vec2& position, float duration, float arc_height, float delay);
 };
 
 // Flies a few coin widgets over the screen from where money was earned to the balance display.
+// When a coin arrives, the target gives a short pulse (when pulse_scale is not 1).
 class CurrencyAnimationUIManager : public engine::Component {
  public:
   engine::SceneObject* coin_template = nullptr;
@@ -204,18 +208,35 @@ class CurrencyAnimationUIManager : public engine::Component {
   engine::ui::Canvas* canvas = nullptr;
   Utilities::Pooler::ObjectPoolerUI* object_pooler = nullptr;
   float random_adjustment = 0.25f;
+  int coin_count = 3;            // coins per gain
+  float duration = 1.0f;         // seconds of one coin's flight
+  float launch_interval = 0.0f;  // seconds between two coins' starts
+  float arc_height = 0.0f;       // how far a flight bows from the straight line, canvas units
+  float pulse_scale = 1.0f;      // the target's size at the height of its pulse
+  float pulse_duration = 0.2f;   // seconds of the whole pulse
 
   template <class Table>
   static void Describe(Table& t) {
     t.Field("random_adjustment", &CurrencyAnimationUIManager::random_adjustment);
+    t.Field("coin_count", &CurrencyAnimationUIManager::coin_count);
+    t.Field("duration", &CurrencyAnimationUIManager::duration);
+    t.Field("launch_interval", &CurrencyAnimationUIManager::launch_interval);
+    t.Field("arc_height", &CurrencyAnimationUIManager::arc_height);
+    t.Field("pulse_scale", &CurrencyAnimationUIManager::pulse_scale);
+    t.Field("pulse_duration", &CurrencyAnimationUIManager::pulse_duration);
   }
 
-  static constexpr int kCoins = 3;
+  // Coins above this many per gain are not flown: a designer's typo must not flood the screen.
+  static constexpr int kMaxCoins = 32;
 
   // my_object: a CurrencyPair, whose screen start and target are filled in place.
   void Spawn(const engine::Box& my_object);
   void Return(engine::SceneObject& game_object);
 
  private:
+  void Pulse();
+
+  engine::Tween pulsing_;
+  glm::vec2 rest_size_{0.0f};
   glm::vec3 ScreenPoint(const glm::vec3& world) const;
 };

@@ -106,19 +106,24 @@ struct Spotlight {
   }
 };
 
-// The scene's light. The base light (a soft sky from above plus a key light from key_direction)
-// is scaled by level, which game code dims (0 dark, 1 full); the spotlight adds on top of it.
+// The scene's light. The base light (a soft sky from above in ambient_color plus a key light
+// in key_color from key_direction) is scaled by intensity, which sets the room's brightness, and
+// by level, which the player dims (0 dark, 1 full); the spotlight adds on top of it.
 class Lighting : public Component {
  public:
   float level = 1.0f;
+  float intensity = 1.0f;
   glm::vec3 ambient_color{1.0f, 1.0f, 1.0f};
+  glm::vec3 key_color{1.0f, 1.0f, 1.0f};
   glm::vec3 key_direction{-0.4f, -1.0f, 0.3f};  // the way the key light travels
   Spotlight spotlight;
 
   template <class Table>
   static void Describe(Table& t) {
     t.Field("level", &Lighting::level);
+    t.Field("intensity", &Lighting::intensity);
     t.Field("ambient_color", &Lighting::ambient_color);
+    t.Field("key_color", &Lighting::key_color);
     t.Field("key_direction", &Lighting::key_direction);
     t.Field("spotlight", &Lighting::spotlight);
   }

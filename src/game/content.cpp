@@ -42,6 +42,7 @@
 #include "staff/staff_management_panel.hpp"
 #include "staff/training.hpp"
 #include "tutorial/tutorial.hpp"
+#include "ui/currency_change_display.hpp"
 #include "worlds/prestige.hpp"
 #include "worlds/world_data.hpp"
 #include "worlds/world_manager.hpp"
@@ -129,6 +130,7 @@ const engine::ComponentTypes& GameComponentTypes() {
     Utilities::Tutorial::RegisterTutorialComponents(made);
     World::RegisterWorldComponents(made);
     World::RegisterPrestigeComponents(made);
+    Utilities::RegisterUiComponents(made);
     return made;
   }();
   return types;

@@ -67,6 +67,8 @@ Game::Game(GameOptions options)
   if (options_.tutorial) tutorial_ = BuildTutorialScene(host_, *assets_, app_, scene_);
   worlds_ = BuildWorldScene(host_, *assets_, app_, scene_);
   loading_ = BuildLoadingScene(host_, *assets_, app_, worlds_, options_.loading_screen);
+  // Over the panels built so far (under the pause menu): the coins that fly to the balance.
+  fx_ = BuildFx(host_, *assets_, scene_, worlds_, staff_);
   // Over every other panel: the pause menu, which also sets the interface's scale.
   pause_menu_ = BuildPauseMenu(
       *assets_, scene_.canvas != nullptr ? &scene_.canvas->object() : nullptr, app_,

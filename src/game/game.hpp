@@ -16,6 +16,7 @@
 #include "game/auto_player.hpp"
 #include "game/events_scene.hpp"
 #include "game/loading_scene.hpp"
+#include "game/fx_scene.hpp"
 #include "game/office_scene.hpp"
 #include "game/pause_menu_ui.hpp"
 #include "game/project_scene.hpp"
@@ -83,6 +84,7 @@ class Game {
   const TutorialScene& tutorial() const { return tutorial_; }
   const WorldScene& worlds() const { return worlds_; }
   const LoadingScene& loading() const { return loading_; }
+  const FxScene& fx() const { return fx_; }
   // A world change saved everything and asks for the game to be built again from the saves:
   // the caller ends this game with Discard and starts a new one on the same folder.
   bool reload_requested() const;
@@ -144,6 +146,7 @@ class Game {
   TutorialScene tutorial_;    // the tutorial for a new player
   WorldScene worlds_;         // worlds, their results and prestige
   LoadingScene loading_;      // the world's scenes and the loading screen over them
+  FxScene fx_;                // flying coins, rising amounts, the office's light
   std::unique_ptr<AutoPlayer> auto_player_;
   std::vector<engine::SceneObject*> canvases_;  // kept from one layout to the next
   bool quit_done_ = false;

@@ -6,6 +6,7 @@
 #include "engine/prefab.hpp"
 #include "office/office_controller.hpp"
 #include "office/office_locations.hpp"
+#include "office/office_look.hpp"
 #include "office/office_manager.hpp"
 #include "office/office_panel.hpp"
 #include "persistence/user_data_containers.hpp"
@@ -49,6 +50,7 @@ void RegisterOfficeComponents(engine::ComponentTypes& types) {
   types.Register<OfficeController>("OfficeController");
   types.Register<OfficeManager>("OfficeManager");
   types.Register<OfficePanel>("OfficePanel");
+  types.Register<OfficeLook>("OfficeLook");
 }
 
 }  // namespace Office

@@ -99,7 +99,7 @@ wait-frames 2
 dump-ui start.json
 tap "Work"
 tap "Work"
-wait-frames 2
+wait-seconds 2
 dump-ui worked.json
 tap @Canvas/Bottom Bar/Marketing Button
 )"

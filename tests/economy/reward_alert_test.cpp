@@ -25,6 +25,7 @@ class RewardAlertTest : public EconomyTest {
     auto& canvas = ui::CreateCanvas(host(), "Canvas").object();
     assets.Create<GameEventData>("OnRewardAlert");
     assets.Create<GameEventData>("OnNotificationPanelQueued");
+    assets.Create<GameEventData>("OnShowCurrencyAnimationUI");
     coins = &MakeCurrency("Coins", 12);
     assets.Create<XPSystemPersistent>("PlayerXPSystem");  // the level badge by the coins
     // The game's own panels, from its content.
@@ -132,8 +133,22 @@ TEST_F(RewardAlertTest, CoinPanelShowsTheCoinBalance) {
   built.coin_panel->SetCurrency(coins);
   EXPECT_EQ(built.coin_text->text, "12");
   EXPECT_EQ(built.coin_icon->sprite, "icon_Coins");
+  // A gain keeps the old figure while its coins fly, then counts up to the new balance.
   coins->Add(1500, true);
+  EXPECT_EQ(built.coin_text->text, "12");
+  StepSeconds(built.coin_panel->_count_up_delay + built.coin_panel->_count_up_duration * 0.5f);
+  const std::string halfway = built.coin_text->text;
+  EXPECT_NE(halfway, "12");
+  EXPECT_NE(halfway, "1.5k");
+  StepSeconds(built.coin_panel->_count_up_duration);
   EXPECT_EQ(built.coin_text->text, "1.5k");
+  // A purchase, also in the middle of a count, shows the balance at once.
+  coins->Add(1000, true);
+  StepSeconds(built.coin_panel->_count_up_delay + 0.1f);
+  ASSERT_TRUE(coins->Purchase(2000));
+  EXPECT_EQ(built.coin_text->text, "512");
+  StepSeconds(1.0f);
+  EXPECT_EQ(built.coin_text->text, "512");
 }
 
 TEST_F(RewardAlertTest, OverlayCoinsKeepAScreenStartThatIsAlreadySet) {

@@ -11,6 +11,7 @@
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "support/fixtures.hpp"
+#include "ui/currency_change_display.hpp"
 
 namespace {
 
@@ -28,6 +29,7 @@ class StaffBadgeTest : public testing_support::HostTest {
   StaffBadgeTest() {
     engine::RegisterEngineComponents(types);
     NPC::RegisterStaffUiComponents(types);
+    Utilities::RegisterUiComponents(types);  // the glow behind the bubble
     assets.RegisterType<engine::Prefab>();
     assets.RegisterType<engine::StyleSheet>();
     assets.LoadFile(engine::DefaultContentDir() / "prefabs" / "staff_hud.json");
