@@ -95,12 +95,17 @@ void BuildUi(OfficeScene& scene, engine::Host& host, const engine::AssetRegistry
   scene.economy = BuildEconomyUi(host, assets, canvas);
   BuildOfficePanel(scene, canvas);
   scene.money_text = scene.economy.coin_text;
-  // Loading a world's balances drops every listener of the currency: the panel listens anew.
-  CurrencyUIPanel* coin_panel = scene.economy.coin_panel;
-  if (auto* loader = host.FindObjectOfType<AssetStateLoader>();
+  // Loading a world's balances drops every listener of the currencies: the balance's panels
+  // (the coins, and the gems and edits beside them) listen anew.
+  auto* loader = host.FindObjectOfType<AssetStateLoader>();
+  if (CurrencyUIPanel* coin_panel = scene.economy.coin_panel;
       loader != nullptr && coin_panel != nullptr) {
-    loader->on_loaded.Add({coin_panel, "SetCurrency"},
-                          [coin_panel] { coin_panel->SetCurrency(coin_panel->_currency); });
+    std::vector<CurrencyUIPanel*> panels{coin_panel};
+    for (const auto& child : coin_panel->object().children())
+      if (auto* panel = child->GetComponent<CurrencyUIPanel>()) panels.push_back(panel);
+    for (CurrencyUIPanel* panel : panels)
+      loader->on_loaded.Add({panel, "SetCurrency"},
+                            [panel] { panel->SetCurrency(panel->_currency); });
   }
 }
 

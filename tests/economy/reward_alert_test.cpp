@@ -27,6 +27,8 @@ class RewardAlertTest : public EconomyTest {
     assets.Create<GameEventData>("OnNotificationPanelQueued");
     assets.Create<GameEventData>("OnShowCurrencyAnimationUI");
     coins = &MakeCurrency("Coins", 12);
+    MakeCurrency("Gems", 0);  // shown beside the coins
+    MakeCurrency("Edits", 0);
     assets.Create<XPSystemPersistent>("PlayerXPSystem");  // the level badge by the coins
     // The game's own panels, from its content.
     assets.RegisterType<engine::Prefab>();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "economy/currency.hpp"
 #include "engine/ui.hpp"
 #include "persistence/encryptor_decryptor.hpp"
 #include "support/fixtures.hpp"
@@ -56,6 +57,20 @@ TEST_F(GameTest, BuildsTheOfficeWithItsPanel) {
   // The camera looks down at the floor from above it.
   EXPECT_GT(scene.camera->object().position().y, 0);
   EXPECT_LT(scene.camera->Forward().y, 0);
+}
+
+// Beside the coins, the balance shows the gems and edits; each follows its currency also after
+// the world's load, which drops the currencies' listeners.
+TEST_F(GameTest, TheBalanceShowsTheGemsAndEditsAfterTheLoad) {
+  game::Game game(Options());
+  game.Step();  // the first frame loads the player's data
+  const engine::SceneObject& balance = game.scene().economy.coin_panel->object();
+  for (const char* name : {"Gem Balance", "Edit Balance"}) {
+    const auto* panel = balance.FindChild(name)->GetComponent<CurrencyUIPanel>();
+    ASSERT_NE(panel, nullptr) << name;
+    const_cast<Currency*>(panel->_currency)->Add(1234, true);
+    EXPECT_EQ(panel->_text->text, "1.2k") << name;
+  }
 }
 
 TEST_F(GameTest, TheWorkButtonEarnsMoneyAndTheDaysGoBy) {
